@@ -1,0 +1,258 @@
+#include "app/TForm1.h"
+
+#include "platform/DropPaths.h"
+#include "platform/SettingsFolder.h"
+#include "platform/SkinResources.h"
+#include "platform/TApplication.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+
+TForm1::TForm1(TForm1Services services, QWidget* parent)
+    : QWidget(parent),
+      MediaPlayer1(services.MediaPlayer),
+      OpenDialog1(services.Dialogs),
+      OpenDialog2(services.Dialogs),
+      SaveDialog1(services.Dialogs),
+      m_dialogs(services.Dialogs),
+      m_volume(services.Volume)
+{
+    // The layout: every control at its place with its texts, colours and flags.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setupUi(this);
+    setFixedSize(402, 415);
+    move(295, 119); // where the window first appears; the settings move it on activation
+    setWindowIcon(QPixmap::fromImage(LoadWindowIcon()));
+    Image15->SetPicture(LoadDecorativePicture());
+    // Lists, panels, radio buttons and the button lie above the pictures and labels beside them.
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             ListBox1, ListBox2, ListBox3, Panel1, RadioButton1, RadioButton2, RadioButton3, Panel2,
+             Button1, Panel3})
+        control->raise();
+    setMouseTracking(true);
+
+    OpenDialog1.Options = {
+        .Title = QStringLiteral("Этот режим НЕ добавляет папки !!!"),
+        .Filter = QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
+                                 "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
+                                 "любые филы|*.*"),
+        .FilterIndex = 9,
+        .AllowMultiSelect = true,
+        .ShowHidden = true,
+        .CreatePrompt = true,
+        .NoDereferenceLinks = true,
+        .Resizable = false,
+    };
+    OpenDialog2.Options = {
+        .Title = QStringLiteral("Добавить файлы"),
+        .Filter = OpenDialog1.Options.Filter,
+        .FilterIndex = 9,
+        .AllowMultiSelect = true,
+        .Resizable = true,
+    };
+    SaveDialog1.Options = {
+        .Title = QStringLiteral("сохранить плей лист"),
+        .Filter = QStringLiteral("плей лист|*.m3u"),
+        .FilterIndex = 1,
+        .DefaultExt = QStringLiteral("*.m3u"),
+        .Resizable = true,
+    };
+    MT1.setInterval(300);
+
+    BindEvents();
+
+    // Files dropped from the file manager reach WMDropFiles (dropEvent).
+    setAcceptDrops(true);
+
+    // Where the settings live; the settings file's path is kept in Button1's caption.
+    SystemDir = SettingsFolder();
+    Button1->setText(SystemDir);
+    Button1->setText(Button1->text() + QStringLiteral("/"));
+    Button1->setText(Button1->text() + QStringLiteral("mpsett.ini"));
+
+    HintItemIndex = -1;
+    if (TApplication* application = TApplication::Instance())
+        application->OnShowHint = [this](THintInfo& hint) { ShowListHint(hint); };
+
+    // The start volume: the slider takes the left channel (its change handler runs when that
+    // differs from 0).
+    WaveVolume = m_volume.GetVolume();
+    TrackBar1->setValue(static_cast<int>(WaveVolume & 0xFFFF));
+    InitialVolume = TrackBar1->value();
+
+    // Black from the first paint.
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    LoadFirstBitmaps();
+
+    MT1.start();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // The application outlives the window: its hint handler must not call into a window that is gone.
+    if (TApplication* application = TApplication::Instance())
+        application->OnShowHint = nullptr;
+}
+
+void TForm1::LoadFirstBitmaps()
+{
+    Im1->LoadFromResourceName(QStringLiteral("OPEN1"));
+    Image1->LoadFromResourceName(QStringLiteral("PLAY1"));
+    Image3->LoadFromResourceName(QStringLiteral("VP1"));
+    Image2->LoadFromResourceName(QStringLiteral("NAZ1"));
+    Image4->LoadFromResourceName(QStringLiteral("ST1"));
+    Image5->LoadFromResourceName(QStringLiteral("PA1"));
+    Image6->LoadFromResourceName(QStringLiteral("BEG1"));
+    Image8->LoadFromResourceName(QStringLiteral("MUTE1"));
+    Image9->LoadFromResourceName(QStringLiteral("RND11"));
+    Image10->LoadFromResourceName(QStringLiteral("N"));
+    Image11->LoadFromResourceName(QStringLiteral("BREND"));
+    Image12->LoadFromResourceName(QStringLiteral("OD"));
+    Image13->LoadFromResourceName(QStringLiteral("FD"));
+    Image14->LoadFromResourceName(QStringLiteral("CL"));
+    Image7->LoadFromResourceName(QStringLiteral("SAVE1"));
+    Image16->LoadFromResourceName(QStringLiteral("HL2"));
+    Image66->LoadFromResourceName(QStringLiteral("BEG1"));
+}
+
+void TForm1::FormCreate()
+{
+    // The start-up panel covers the whole client area until the first activation has restored
+    // the settings and the last playlist.
+    Panel3->setGeometry(rect());
+}
+
+void TForm1::BindEvents()
+{
+    connect(&MT1, &QTimer::timeout, this, &TForm1::MT1Timer);
+
+    connect(Im1, &TImage::Click, this, &TForm1::Im1Click);
+    connect(Im1, &TImage::MouseDown, this, &TForm1::Im1MouseDown);
+    connect(Im1, &TImage::MouseMove, this, &TForm1::Im1MouseMove);
+    connect(Im1, &TImage::MouseUp, this, &TForm1::Im1MouseUp);
+    connect(Image1, &TImage::Click, this, &TForm1::Image1Click);
+    connect(Image1, &TImage::MouseDown, this, &TForm1::Image1MouseDown);
+    connect(Image1, &TImage::MouseMove, this, &TForm1::Image1MouseMove);
+    connect(Image1, &TImage::MouseUp, this, &TForm1::Image1MouseUp);
+    connect(Image2, &TImage::Click, this, &TForm1::Image2Click);
+    connect(Image2, &TImage::MouseDown, this, &TForm1::Image2MouseDown);
+    connect(Image2, &TImage::MouseMove, this, &TForm1::Image2MouseMove);
+    connect(Image2, &TImage::MouseUp, this, &TForm1::Image2MouseUp);
+    connect(Image3, &TImage::Click, this, &TForm1::Image3Click);
+    connect(Image3, &TImage::MouseDown, this, &TForm1::Image3MouseDown);
+    connect(Image3, &TImage::MouseMove, this, &TForm1::Image3MouseMove);
+    connect(Image3, &TImage::MouseUp, this, &TForm1::Image3MouseUp);
+    connect(Image4, &TImage::Click, this, &TForm1::Image4Click);
+    connect(Image4, &TImage::MouseDown, this, &TForm1::Image4MouseDown);
+    connect(Image4, &TImage::MouseMove, this, &TForm1::Image4MouseMove);
+    connect(Image4, &TImage::MouseUp, this, &TForm1::Image4MouseUp);
+    connect(Image5, &TImage::Click, this, &TForm1::Image5Click);
+    connect(Image5, &TImage::MouseDown, this, &TForm1::Image5MouseDown);
+    connect(Image5, &TImage::MouseMove, this, &TForm1::Image5MouseMove);
+    connect(Image5, &TImage::MouseUp, this, &TForm1::Image5MouseUp);
+
+    connect(Image6, &TImage::MouseDown, this, &TForm1::Image6MouseDown);
+    connect(Image6, &TImage::MouseMove, this, &TForm1::Image6MouseMove);
+    connect(Image6, &TImage::MouseUp, this, &TForm1::Image6MouseUp);
+    connect(Panel1, &TPanel::MouseUp, this, [this](Qt::MouseButton, int x) { Panel1MouseUp(x); });
+
+    connect(Image7, &TImage::Click, this, &TForm1::Image7Click);
+    connect(Image7, &TImage::MouseDown, this, &TForm1::Image7MouseDown);
+    connect(Image7, &TImage::MouseUp, this, &TForm1::Image7MouseUp);
+    connect(Image8, &TImage::Click, this, &TForm1::Image8Click);
+    connect(Image8, &TImage::MouseMove, this, &TForm1::Image8MouseMove);
+    connect(Image8, &TImage::MouseUp, this, &TForm1::Image8MouseUp);
+    connect(Image9, &TImage::Click, this, &TForm1::Image9Click);
+    connect(Image9, &TImage::MouseDown, this, &TForm1::Image9MouseDown);
+    connect(Image9, &TImage::MouseMove, this, &TForm1::Image9MouseMove);
+    connect(Image9, &TImage::MouseUp, this, &TForm1::Image9MouseUp);
+    connect(Image10, &TImage::Click, this, &TForm1::Image10Click);
+    connect(Image10, &TImage::MouseUp, this, &TForm1::Image10MouseUp);
+    connect(Image11, &TImage::Click, this, &TForm1::Image11Click);
+    connect(Image12, &TImage::Click, this, &TForm1::Image12Click);
+    connect(Image13, &TImage::Click, this, &TForm1::Image13Click);
+    connect(Image14, &TImage::Click, this, &TForm1::Image14Click);
+    connect(Image16, &TImage::Click, this, &TForm1::Image16Click);
+
+    connect(ListBox1, &TListBox::Click, this, &TForm1::ListBox1Click);
+    connect(ListBox1, &TListBox::DblClick, this, &TForm1::ListBox1DblClick);
+    connect(ListBox1, &TListBox::KeyPress, this, &TForm1::ListBox1KeyPress);
+    connect(ListBox1, &TListBox::MouseDown, this, &TForm1::ListBox1MouseDown);
+    connect(ListBox1, &TListBox::MouseMove, this, &TForm1::ListBox1MouseMove);
+    connect(ListBox2, &TListBox::Click, this, &TForm1::ListBox2Click);
+    connect(ListBox2, &TListBox::DblClick, this, &TForm1::ListBox2DblClick);
+    connect(ListBox2, &TListBox::KeyPress, this, &TForm1::ListBox2KeyPress);
+    connect(ListBox2, &TListBox::MouseDown, this, &TForm1::ListBox2MouseDown);
+    connect(ListBox2, &TListBox::MouseMove, this, &TForm1::ListBox2MouseMove);
+
+    connect(RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
+    connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton2Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);
+    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        RunRestoreOnce();
+        break;
+    case QEvent::Show:
+        // Without a window manager the window is never reported active: restore right after the
+        // window is first shown all the same.
+        QMetaObject::invokeMethod(this, &TForm1::RunRestoreOnce, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::RunRestoreOnce()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    FormActivate();
+}
+
+void TForm1::paintEvent(QPaintEvent*)
+{
+    FormPaint();
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent*)
+{
+    FormMouseMove();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = LocalPathsOfDrop(*event->mimeData());
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "platform/FileDialogs.h"
+#include "platform/MediaPlayer.h"
+#include "platform/OutputVolume.h"
+#include "skin/Ticker.h"
+#include "ui_TForm1Layout.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+struct THintInfo;
+
+// The platform services a window works with. The program passes the real ones; tests pass fakes.
+struct TForm1Services {
+    TMediaPlayer& MediaPlayer;
+    OutputVolume& Volume;
+    ::Dialogs& Dialogs;
+};
+
+// The player's one window. Its controls come from the layout (TForm1Layout.ui) under their own
+// names; its event handlers are methods named after control and event; the operations they share
+// are methods named for what they do. Each subsystem folder defines its own handlers and
+// operations:
+//   app/       construction, layout, the routing of window events
+//   playlist/  the playlist files, adding tracks, the list views
+//   playback/  transport, the clock and position bar, volume and mute
+//   skin/      button images and hover states (the caption ticker is skin/Ticker.h)
+//   settings/  restore at the first activation, save at close, the two message buttons
+class TForm1 : public QWidget, public Ui::TForm1Layout {
+    Q_OBJECT
+
+public:
+    explicit TForm1(TForm1Services services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Components without a picture -------------------------------------------------------
+    TMediaPlayer& MediaPlayer1;
+    TOpenDialog OpenDialog1;   // opening files in place of the playlist
+    TOpenDialog OpenDialog2;   // adding files to the playlist
+    TSaveDialog SaveDialog1;   // saving the playlist
+    QTimer MT1;                // the 300 ms clock
+
+    // --- Window state ----------------------------------------------------------------------------
+    // The settings folder (where the settings file and the last-run playlist live).
+    QString SystemDir;
+    // The playlist row whose hint is prepared, -1 for none.
+    int HintItemIndex = -1;
+
+    // Playlist
+    bool ShowFullPaths = false;   // true exactly while ListBox1 (full paths) is the visible list
+    QString LastFolder;           // the folder added last, where the folder dialog opens next
+
+    // Transport and play modes
+    int RepeatMode = 0;           // 1 repeat the track, 0 repeat the list, 10 no repeat
+    bool RandomOrder = false;
+    bool ResumeOnPlay = false;    // Pause was pressed since the last PlayCurrent
+    bool TrackStarted = false;    // a track has been opened and started at least once
+    bool AutoPlay = false;
+
+    // Position bar
+    int TrackLength = 0;
+    bool ThumbDragging = false;
+    int DragLeftBound = 0;
+    int DragRightBound = 0;
+
+    // Volume
+    quint32 WaveVolume = 0;
+    int InitialVolume = 0;
+    bool Muted = false;
+
+    // Hover flags: the button shows its hover image and its move handler loads nothing more.
+    bool Im1Hover = false;
+    bool Image1Hover = false;
+    bool Image2Hover = false;
+    bool Image3Hover = false;
+    bool Image4Hover = false;
+    bool Image5Hover = false;
+    bool Image6Hover = false;
+    bool Image8Hover = false;
+    bool Image9Hover = false;
+
+    // The caption ticker.
+    TQuarn Ticker;
+
+    // --- app/ -----------------------------------------------------------------------------------
+    void FormCreate();
+
+    // --- playlist/ ------------------------------------------------------------------------------
+    void LoadPlaylistFile(const QString& path, const QString& baseFolder);
+    void SavePlaylistFile(const QString& path);
+    void MoveStagedEntriesToPlaylist();
+    void Image7Click();
+
+    void AddDialogFiles(TOpenDialog& dialog);
+    void AddDroppedFile(const QString& path);
+    void WMDropFiles(const QStringList& paths);
+    void Im1Click();
+    void Image12Click();
+    void Image13Click();
+
+    void ListBox1Click();
+    void ListBox2Click();
+    void ListBox1DblClick();
+    void ListBox2DblClick();
+    void ListBox1KeyPress(int key);
+    void ListBox2KeyPress(int key);
+    void ListBox1MouseDown(Qt::MouseButton button);
+    void ListBox2MouseDown(Qt::MouseButton button);
+    void ListBox1MouseMove(int x, int y);
+    void ListBox2MouseMove(int x, int y);
+    void ShowListHint(THintInfo& hint);
+    void Image10Click();
+    void Image10MouseUp();
+    void Image14Click();
+
+    // --- playback/ ------------------------------------------------------------------------------
+    void PlayCurrent();
+    void NextTrack();
+    void PreviousTrack();
+    int RandomIndex(int count);
+    void TogglePause();
+    void ResetDisplay();
+    void Image1Click();
+    void Image2Click();
+    void Image3Click();
+    void Image4Click();
+    void Image5Click();
+    void Image9Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+
+    void MT1Timer();
+    void Image6MouseDown();
+    void Image6MouseMove(int x);
+    void Image6MouseUp();
+    void Panel1MouseUp(int x);
+    void FormPaint();
+
+    void TrackBar1Change();
+    void Image8Click();
+    void RestoreStartVolume();
+
+    // --- skin/ ----------------------------------------------------------------------------------
+    void Im1MouseDown();
+    void Im1MouseMove();
+    void Im1MouseUp();
+    void Image1MouseDown();
+    void Image1MouseMove();
+    void Image1MouseUp();
+    void Image2MouseDown();
+    void Image2MouseMove();
+    void Image2MouseUp();
+    void Image3MouseDown();
+    void Image3MouseMove();
+    void Image3MouseUp();
+    void Image4MouseDown();
+    void Image4MouseMove();
+    void Image4MouseUp();
+    void Image5MouseDown();
+    void Image5MouseMove();
+    void Image5MouseUp();
+    void Image7MouseDown();
+    void Image7MouseUp();
+    void Image8MouseMove();
+    void Image8MouseUp();
+    void Image9MouseDown();
+    void Image9MouseMove();
+    void Image9MouseUp();
+    void FormMouseMove();
+
+    // --- settings/ ------------------------------------------------------------------------------
+    void FormActivate();
+    void FormClose();
+    void Image16Click();
+    void Image11Click();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BindEvents();
+    void LoadFirstBitmaps();
+    void RunRestoreOnce();
+
+    // playback/: seeks made from the window, and the end of the bar as the end of the track.
+    void SeekPlayer(qint64 position);
+    void PlayFromThumb();
+    bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
+
+    Dialogs& m_dialogs;
+    OutputVolume& m_volume;
+    bool m_restored = false;
+    bool m_closed = false;
+};

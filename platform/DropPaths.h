@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QMimeData>
+#include <QStringList>
+
+// The local files of a drop from the file manager, in the order dropped, as their exact bytes
+// (names that are not valid UTF-8 included). Anything that is not a local file is left out.
+QStringList LocalPathsOfDrop(const QMimeData& data);

@@ -1,0 +1,101 @@
+#include "platform/TApplication.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PlatformError.h"
+
+#include <QAbstractScrollArea>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPalette>
+#include <QToolTip>
+#include <exception>
+
+namespace {
+
+// Qt places a tool tip this far below and right of the point it is given; a hint handler's
+// position is where the hint's corner should be, so the offset is taken off again.
+const QPoint kToolTipOffset(2, 16);
+
+// A hint event for a list's viewport belongs to the list itself.
+QWidget* HintOwner(QWidget* widget)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget())) {
+        if (area->viewport() == widget)
+            return area;
+    }
+    return widget;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+TApplication* TApplication::Instance()
+{
+    return qobject_cast<TApplication*>(QCoreApplication::instance());
+}
+
+void TApplication::SetHintColor(const QColor& color)
+{
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, color);
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(palette);
+}
+
+void TApplication::SetTitle(const QString& title)
+{
+    m_title = title;
+}
+
+QString TApplication::Title() const
+{
+    return m_title;
+}
+
+void TApplication::CancelHint()
+{
+    QToolTip::hideText();
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    if (m_dialogs)
+        m_dialogs->ShowError(message);
+    else
+        QMessageBox::critical(activeWindow(), Title(), message);
+}
+
+bool TApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos)
+{
+    QWidget* control = HintOwner(widget);
+    THintInfo info {control, globalPos, control->toolTip()};
+    if (OnShowHint)
+        OnShowHint(info);
+    if (info.HintStr.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control, {}, m_hintHidePause);
+    return true;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        if (event->type() == QEvent::ToolTip && receiver->isWidgetType()) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            return ShowHintFor(static_cast<QWidget*>(receiver), help->globalPos() + kToolTipOffset);
+        }
+        return QApplication::notify(receiver, event);
+    } catch (const PlatformError& error) {
+        ShowException(error.Message());
+    } catch (const std::exception& error) {
+        ShowException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowException(QString());
+    }
+    return false;
+}

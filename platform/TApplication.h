@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QApplication>
+#include <QColor>
+#include <QPoint>
+#include <functional>
+
+class Dialogs;
+
+// What a hint is about to show: the control it belongs to, where on the screen its window goes and
+// its text. The application's hint handler may change the position and the text.
+struct THintInfo {
+    QWidget* HintControl = nullptr;
+    QPoint HintPos;
+    QString HintStr;
+};
+
+// The application object: hint colour and duration, the title of error and message boxes, one
+// application-wide hint handler, and the last line of defence for errors: an error that escapes an
+// event handler is shown in an error box and the program goes on.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    static TApplication* Instance();
+
+    void SetHintColor(const QColor& color);
+    void SetHintHidePause(int milliseconds) { m_hintHidePause = milliseconds; }
+    int HintHidePause() const { return m_hintHidePause; }
+    void SetTitle(const QString& title);
+    QString Title() const;
+
+    // Called for every hint before it shows.
+    std::function<void(THintInfo&)> OnShowHint;
+    // Withdraws the hint that is showing; the next one shows after the usual delay.
+    void CancelHint();
+
+    // Where error boxes go; without it they go to the desktop's message box.
+    void SetDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
+    void ShowException(const QString& message);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    bool ShowHintFor(QWidget* widget, const QPoint& globalPos);
+
+    int m_hintHidePause = 2500;
+    Dialogs* m_dialogs = nullptr;
+    // Not Qt's application display name: Qt would append that to every window caption.
+    QString m_title;
+};

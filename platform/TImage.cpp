@@ -1,0 +1,138 @@
+#include "platform/TImage.h"
+
+#include "platform/SkinResources.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// The bottom-left pixel's colour becomes transparent wherever it occurs.
+QImage WithTransparentKey(const QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return bitmap;
+    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == key)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Screen readers see a picture button as a button with a press action.
+class PictureButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PictureButtonAccessible(TImage* image)
+        : QAccessibleWidget(image, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            emit static_cast<TImage*>(widget())->Click();
+    }
+};
+
+QAccessibleInterface* PictureButtonAccessibleFactory(const QString& className, QObject* object)
+{
+    auto* image = qobject_cast<TImage*>(object);
+    if (className == QLatin1String("TImage") && image && image->ActsAsButton())
+        return new PictureButtonAccessible(image);
+    return nullptr;
+}
+
+} // namespace
+
+TImage::TImage(QWidget* parent)
+    : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PictureButtonAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setMouseTracking(true);
+}
+
+void TImage::LoadFromResourceName(const QString& name)
+{
+    ShowPicture(LoadSkinBitmap(name), name);
+}
+
+void TImage::SetPicture(const QImage& picture)
+{
+    ShowPicture(picture, QString());
+}
+
+void TImage::ShowPicture(const QImage& picture, const QString& name)
+{
+    m_picture = WithTransparentKey(picture);
+    m_pictureName = name;
+    if (m_autoSize && !m_picture.isNull())
+        resize(m_picture.size());
+    update();
+}
+
+void TImage::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    if (on && !m_picture.isNull())
+        resize(m_picture.size());
+}
+
+void TImage::setStretch(bool on)
+{
+    m_stretch = on;
+    update();
+}
+
+void TImage::setProportional(bool on)
+{
+    m_proportional = on;
+    update();
+}
+
+QRect TImage::DrawingRect() const
+{
+    const QSize pictureSize = m_picture.size();
+    if (m_stretch && !m_proportional)
+        return rect();
+    const bool larger = pictureSize.width() > width() || pictureSize.height() > height();
+    if (m_proportional && (m_stretch || larger))
+        return QRect(QPoint(0, 0), pictureSize.scaled(size(), Qt::KeepAspectRatio));
+    return QRect(QPoint(0, 0), pictureSize);
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(DrawingRect(), m_picture);
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    emit MouseDown(event->button(), event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    emit MouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && rect().contains(at))
+        emit Click();
+    emit MouseUp(event->button(), at.x(), at.y());
+}

@@ -1,0 +1,23 @@
+#include "WindowFixture.h"
+
+#include "platform/TApplication.h"
+
+WindowFixture::WindowFixture(const std::function<void(WindowFixture&)>& prepare)
+{
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    if (prepare)
+        prepare(*this);
+    TApplication::Instance()->SetDialogs(&dialogs);
+    window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
+}
+
+WindowFixture::~WindowFixture()
+{
+    window.reset();
+    TApplication::Instance()->SetDialogs(nullptr);
+}
+
+QString WindowFixture::SettingsFolder() const
+{
+    return configHome.path() + QStringLiteral("/brovex-player");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FakeDialogs.h"
+#include "FakeMediaPlayer.h"
+#include "FakeOutputVolume.h"
+#include "app/TForm1.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+// A window built with fake platform services and a private settings folder: the media player,
+// the output volume and the dialogs are fakes, $XDG_CONFIG_HOME is a fresh temporary folder, and
+// the application's error boxes are recorded in `dialogs`. `prepare` runs before the window is
+// built, to set up the fakes (a start volume, say) or the settings folder.
+struct WindowFixture {
+    explicit WindowFixture(const std::function<void(WindowFixture&)>& prepare = {});
+    ~WindowFixture();
+
+    // Where the window keeps its settings file and last-run playlist.
+    QString SettingsFolder() const;
+
+    QTemporaryDir configHome;
+    FakeMediaPlayer player;
+    FakeOutputVolume volume;
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> window;
+};

@@ -1,0 +1,34 @@
+# Sourced by end-to-end scripts: a private X server (Xvfb) with the openbox window manager, and
+# helpers to wait for and look at the player's window. Everything started here ends with the script.
+
+x11_work=$(mktemp -d)
+x11_pids=()
+
+x11_cleanup() {
+    for pid in "${x11_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$x11_work"
+}
+trap x11_cleanup EXIT
+
+# Starts Xvfb on a free display and openbox on it; exports DISPLAY.
+x11_start() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x11_work/display" 2>"$x11_work/xvfb.log" &
+    x11_pids+=($!)
+    for _ in $(seq 100); do [ -s "$x11_work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$x11_work/display")"
+    openbox --sm-disable >"$x11_work/openbox.log" 2>&1 &
+    x11_pids+=($!)
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Waits until a visible window whose title matches the pattern is mapped; prints its id.
+x11_wait_window() {
+    timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+
+# Prints "x y width height" of a window's client area on the screen.
+x11_client_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
