@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A profile (INI) file as the Windows profile functions read and write it, which is the form the
+// settings file has always had:
+//
+// - "[Section]" headers and "key=value" lines; section and key names compared without regard to
+//   case; blanks around section names, keys and values ignored; lines starting with ";" or "#" are
+//   comments. Only the first section of a name and the first key of a name in it count.
+// - An integer is decimal with an optional sign, or hexadecimal after "0x" or "$" (up to 32 bits,
+//   so "$FFFFFFFF" is -1). Anything else, including an empty value, trailing characters or a
+//   decimal number outside 32 bits, reads as the default. A boolean is an integer, true when not 0.
+// - Each write replaces the whole file at once (never half-written). An existing key's line is
+//   rewritten in place; a missing key goes after the last key of its section, a missing section at
+//   the end of the file. Every other byte stays as it was, line ends included; a new file gets
+//   Windows line ends ("\r\n") so it reads the same in a Windows editor.
+// - A missing file, a folder in its place, an unreadable file or garbage reads as empty. Only the
+//   first 1 MiB of a file is read. A write is refused ("Unable to write to <path>: <reason>") when
+//   the file on disk could not be read whole, so that writing a setting never destroys a file this
+//   object did not fully see.
+class TIniFile {
+public:
+    explicit TIniFile(const QString& path);
+
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    // Both throw PlatformError("Unable to write to <path>: <reason>") and then change nothing.
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+private:
+    struct Line {
+        QByteArray text;
+        QByteArray end; // "\r\n", "\n", "\r", or empty for a last line without one
+    };
+    struct Location {
+        qsizetype header = -1;      // the section's header line
+        qsizetype key = -1;         // the key's line
+        qsizetype lastKey = -1;     // the section's last key line, or its header when it has none
+    };
+
+    Location Find(const QString& section, const QString& key) const;
+    std::optional<QByteArray> Value(const QString& section, const QString& key) const;
+    void WriteValue(const QString& section, const QString& key, const QByteArray& value);
+
+    QString m_path;
+    QList<Line> m_lines;
+    QByteArray m_lineEnd;       // for new lines: the file's own line end
+    QString m_notFullyRead;     // why the file on disk could not be read whole; empty when it was
+};

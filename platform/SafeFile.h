@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/PlatformError.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+// What the functions below raise: the message names the file and gives the system's reason;
+// the error number and the reason alone are kept for callers that word their own message.
+class FileError : public PlatformError {
+public:
+    FileError(const QString& message, int errorNumber);
+
+    int ErrorNumber() const { return m_errorNumber; }
+    // The system's reason in plain words, such as "No such file or directory".
+    QString Reason() const;
+
+private:
+    int m_errorNumber;
+};
+
+// Reads a whole file. Throws FileError("Cannot open file <path>: <reason>"), also for a folder.
+QByteArray ReadWholeFile(const QString& path);
+
+// Opens a file for reading, for streaming through big files. Throws FileError("Cannot open file
+// <path>: <reason>"), also for a folder.
+std::unique_ptr<QFile> OpenForReading(const QString& path);
+
+// Writes the file whole or not at all: the contents go to a temporary file in the same folder,
+// are flushed to the disk, and the temporary file then replaces the old one in a single rename,
+// so a crash or a full disk never leaves a half-written file behind. On any failure the temporary
+// file is removed, the old file stays exactly as it was, and FileError("Cannot create file
+// <path>: <reason>") is thrown. A file that exists keeps its permission bits; a link is written
+// through, so the file it points to gets the new contents and the link stays a link.
+void WriteFileAtomically(const QString& path, const QByteArray& contents);

@@ -1,0 +1,48 @@
+#include "platform/SettingsFolder.h"
+
+#include "platform/NativePath.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray HomeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty())
+        return home;
+    const passwd* user = getpwuid(getuid());
+    return user ? QByteArray(user->pw_dir) : QByteArray();
+}
+
+// The folder's base: an empty or relative XDG_CONFIG_HOME is to be ignored.
+QByteArray ConfigHome()
+{
+    const QByteArray configured = qgetenv("XDG_CONFIG_HOME");
+    return configured.startsWith('/') ? configured : HomeFolder() + "/.config";
+}
+
+// mkdir -p: folders that exist are left as they are, new ones are private to the user.
+void CreateFolders(const QByteArray& folder)
+{
+    for (qsizetype slash = folder.indexOf('/', 1); slash > 0; slash = folder.indexOf('/', slash + 1))
+        mkdir(folder.left(slash).constData(), 0700);
+    mkdir(folder.constData(), 0700);
+}
+
+} // namespace
+
+QString SettingsFolder()
+{
+    QByteArray base = ConfigHome();
+    while (base.endsWith('/'))
+        base.chop(1);
+    const QByteArray folder = base + "/brovex-player";
+    CreateFolders(folder);
+    return PathFromNative(folder);
+}
