@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 
@@ -34,6 +35,9 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
              Button1, Panel3})
         control->raise();
     setMouseTracking(true);
+    // A disabled control hands plain pointer moves on to the window only when it tracks the mouse:
+    // the position bar, disabled until a track plays, then counts as bare window.
+    Panel1->setMouseTracking(true);
 
     OpenDialog1.Options = {
         .Title = QStringLiteral("Этот режим НЕ добавляет папки !!!"),
@@ -230,9 +234,12 @@ void TForm1::paintEvent(QPaintEvent*)
     FormPaint();
 }
 
-void TForm1::mouseMoveEvent(QMouseEvent*)
+void TForm1::mouseMoveEvent(QMouseEvent* event)
 {
-    FormMouseMove();
+    // Moves that enabled controls pass on (radio buttons do) are not moves over the bare window.
+    QWidget* under = childAt(event->position().toPoint());
+    if (!under || !under->isEnabled())
+        FormMouseMove();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
