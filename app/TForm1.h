@@ -195,6 +195,10 @@ private:
     void PlayFromThumb();
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
 
+    // settings/: the last-run playlist could not be read at start; it is moved aside, not
+    // overwritten, when the window closes.
+    bool m_lastRunPlaylistUnreadable = false;
+
     Dialogs& m_dialogs;
     OutputVolume& m_volume;
     bool m_restored = false;

@@ -6,6 +6,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/StartupGuard.h"
 #include "platform/TApplication.h"
+#include "platform/TerminationSignals.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});
         Form1.show();
+        // SIGTERM, SIGINT and logout close the window as the user would, so its settings and
+        // playlist are saved. Installed after show(): the restore that show() queues then runs
+        // before any close a signal asks for, and never saves defaults over the user's files.
+        TerminationSignals termination(Form1);
         return application.exec();
     } catch (const PlatformError& error) {
         // The window could not be built (a skin resource is missing, for instance).

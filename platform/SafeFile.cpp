@@ -37,10 +37,12 @@ FileError CannotOpen(const QString& path, int errorNumber)
                      errorNumber);
 }
 
-// Opens a file for reading; a folder opens fine on this system but holds no text, so it is refused.
+// Opens a regular file for reading. A folder holds no text; a FIFO or a device would block the
+// window or never end: both are refused. The file is opened without blocking so that opening a
+// FIFO returns at once, then switched back to blocking reads.
 int OpenFileForReading(const QString& path)
 {
-    Descriptor file(open(PathToNative(path).constData(), O_RDONLY | O_CLOEXEC));
+    Descriptor file(open(PathToNative(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0)
         throw CannotOpen(path, errno);
     struct stat status;
@@ -48,6 +50,9 @@ int OpenFileForReading(const QString& path)
         throw CannotOpen(path, errno);
     if (S_ISDIR(status.st_mode))
         throw CannotOpen(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw FileError(QStringLiteral("Cannot open file %1: it is not a regular file").arg(path), EINVAL);
+    fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
     return file.Release();
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake ninja-build pkg-config ccache qt6-base-dev libmpv-dev libjpeg62-turbo-dev
+    g++ cmake ninja-build pkg-config ccache qt6-base-dev libmpv-dev libjpeg62-turbo-dev libx11-dev
     # fonts: Liberation Serif stands for Times New Roman; fonts-wine brings a bitmap MS Sans Serif
     fonts-dejavu-core fonts-liberation2 fonts-wine
     # tests: a real X server with a window manager, sound without a sound card, media generation,

@@ -186,6 +186,20 @@ private slots:
         }
     }
 
+    void fifoIsRefusedWithoutBlocking()
+    {
+        QCOMPARE(mkfifo(PathToNative(At("fifo.m3u")).constData(), 0644), 0);
+        for (const auto& read : {std::function<void()>([&] { ReadWholeFile(At("fifo.m3u")); }),
+                                 std::function<void()>([&] { OpenForReading(At("fifo.m3u")); })}) {
+            try {
+                read(); // with no writer on the FIFO, a blocking open would hang here
+                QFAIL("reading a FIFO should have failed");
+            } catch (const FileError& error) {
+                QCOMPARE(error.Message(), "Cannot open file " + At("fifo.m3u") + ": it is not a regular file");
+            }
+        }
+    }
+
     void openForReadingStreamsTheFile()
     {
         QByteArray contents;

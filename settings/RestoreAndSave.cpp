@@ -1,0 +1,129 @@
+#include "app/TForm1.h"
+
+#include "platform/FileSearch.h"
+#include "platform/IniFile.h"
+#include "platform/MoveAside.h"
+#include "platform/PlatformError.h"
+
+#include <QWindow>
+
+// What the player remembers from one run to the next: the window position and the four play
+// modes in the settings file (its path is Button1's caption), the playlist in the last-run
+// playlist next to it. Both are read at the first activation and written at close; in between
+// every change lives in memory only.
+
+namespace {
+
+const QString kForm = QStringLiteral("Form");
+const QString kModes = QStringLiteral("MP");
+
+QString LastRunPlaylist(const QString& settingsFolder)
+{
+    return settingsFolder + QStringLiteral("/mptemp.m3u");
+}
+
+} // namespace
+
+void TForm1::FormActivate()
+{
+    {
+        // A settings file that is missing, unreadable or garbage gives the defaults, silently.
+        const TIniFile settings(Button1->text());
+        // The saved position is the corner of the window's frame, where the user left it: pos()
+        // at close. Before the window is on the screen, move() puts the frame's corner there. Once
+        // it is, move() alone puts the client area there whenever the window manager has not
+        // framed the window yet, which is the case right after the first show: the window would
+        // come up a title bar away from where the user left it. setFramePosition tells the window
+        // system that the point is the frame's corner (on X11 through north-west gravity, which
+        // openbox honours), so a run in which the window is not moved writes back the very left
+        // and top it read. move() still comes first: pos() then reports the new place at once,
+        // also to a close that comes before the window manager has answered. Positions off the
+        // screen are applied as they are.
+        const QPoint position(settings.ReadInteger(kForm, QStringLiteral("left"), 0),
+                              settings.ReadInteger(kForm, QStringLiteral("top"), 0));
+        move(position);
+        if (QWindow* platformWindow = windowHandle())
+            platformWindow->setFramePosition(position);
+        RandomOrder = settings.ReadBool(kModes, QStringLiteral("random"), false);
+        RepeatMode = settings.ReadInteger(kModes, QStringLiteral("povtor"), 0);
+        ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
+        AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
+
+        if (ShowFullPaths) {
+            ListBox2->hide();
+            ListBox1->show();
+            Image10->LoadFromResourceName(QStringLiteral("P"));
+        }
+        // Turning a radio button on runs its click handler, which sets the same mode again.
+        if (RepeatMode == 10) {
+            RadioButton3->setChecked(true);
+            RadioButton3Click();
+        }
+    }
+    if (RandomOrder)
+        Image9->LoadFromResourceName(QStringLiteral("RND1"));
+    // Any other value keeps "повтор списка" on, and RepeatMode keeps the value read.
+    if (RepeatMode == 1) {
+        RadioButton1->setChecked(true);
+        RadioButton1Click();
+    }
+
+    const QString lastRun = LastRunPlaylist(SystemDir);
+    if (FileExists(lastRun)) {
+        try {
+            LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"));
+        } catch (const PlatformError& error) {
+            // Reported once; the file is kept and moved aside at close instead of overwritten.
+            m_lastRunPlaylistUnreadable = true;
+            m_dialogs.ShowError(error.Message());
+        }
+        MoveStagedEntriesToPlaylist();
+        ListBox2->SetItemIndex(0);
+        ListBox1->SetItemIndex(0);
+    }
+
+    if (AutoPlay) {
+        // A first track that cannot be played is reported, and the player still opens for use.
+        try {
+            PlayCurrent();
+        } catch (const PlatformError& error) {
+            m_dialogs.ShowError(error.Message());
+        }
+    }
+    Panel3->hide();
+}
+
+void TForm1::FormClose()
+{
+    ResetDisplay();
+
+    // A file that cannot be written does not stop the steps after it: they still run, and every
+    // failure is reported together, once, before the program ends.
+    QStringList failures;
+    try {
+        TIniFile settings(Button1->text());
+        settings.WriteInteger(kForm, QStringLiteral("left"), pos().x());
+        settings.WriteInteger(kForm, QStringLiteral("top"), pos().y());
+        settings.WriteBool(kModes, QStringLiteral("random"), RandomOrder);
+        settings.WriteInteger(kModes, QStringLiteral("povtor"), RepeatMode);
+        settings.WriteBool(kModes, QStringLiteral("list"), ShowFullPaths);
+        settings.WriteBool(kModes, QStringLiteral("autoplay"), AutoPlay);
+    } catch (const PlatformError& error) {
+        // The remaining keys would fail the same way: the first failure says it all.
+        failures.append(error.Message());
+    }
+
+    RestoreStartVolume();
+
+    try {
+        const QString lastRun = LastRunPlaylist(SystemDir);
+        if (m_lastRunPlaylistUnreadable)
+            MoveAside(lastRun, QStringLiteral("unreadable"));
+        SavePlaylistFile(lastRun);
+    } catch (const PlatformError& error) {
+        failures.append(error.Message());
+    }
+
+    if (!failures.isEmpty())
+        m_dialogs.ShowError(failures.join(u'\n'));
+}

@@ -1,0 +1,428 @@
+// The restore at the first activation and the save at close, on real files in a private settings
+// folder: the first run, the modes and their controls, the last-run playlist with autoplay, values
+// written in place, and the bad inputs a user's folder can hold.
+#include "platform/IniFile.h"
+#include "platform/MoveAside.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+using Prepare = std::function<void(WindowFixture&)>;
+
+QString SettingsFile(const WindowFixture& fixture)
+{
+    return fixture.SettingsFolder() + "/mpsett.ini";
+}
+
+QString LastRunPlaylist(const WindowFixture& fixture)
+{
+    return fixture.SettingsFolder() + "/mptemp.m3u";
+}
+
+void WriteFile(const QString& path, const QByteArray& contents)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+// The file's bytes, or "<folder>" for a folder in its place.
+QByteArray Contents(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return "<folder>";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open " + path.toUtf8() + ">";
+    return file.readAll();
+}
+
+// Prepares the settings folder with these files before the window is built.
+Prepare WithFiles(const QByteArray& settings, const QByteArray& lastRun = {})
+{
+    return [=](WindowFixture& fixture) {
+        if (!settings.isNull())
+            WriteFile(SettingsFile(fixture), settings);
+        if (!lastRun.isNull())
+            WriteFile(LastRunPlaylist(fixture), lastRun);
+    };
+}
+
+Prepare WithFolderInPlaceOf(const QString& name)
+{
+    return [=](WindowFixture& fixture) { QVERIFY(QDir().mkpath(fixture.SettingsFolder() + '/' + name)); };
+}
+
+const QByteArray kFirstRunSettings =
+    "[Form]\r\nleft=0\r\ntop=0\r\n[MP]\r\nrandom=0\r\npovtor=0\r\nlist=0\r\nautoplay=0\r\n";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Prepare)
+
+class RestoreAndSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunThenCloseWritesTheDefaults();
+    void restoresModesAndTheirControls_data();
+    void restoresModesAndTheirControls();
+    void autoplayPlaysTheFirstOfThreeRestoredFiles();
+    void autoplayWithoutPlaylistOnlyDisablesTheBar();
+    void autoplayErrorIsShownAndThePlayerStillOpens();
+    void emptyLastRunPlaylistRestoresNothing();
+    void closeWritesTheCurrentValuesInPlace();
+    void restoreRunsOnceHoweverOftenTheWindowIsActivated();
+    void unwritableSettingsAreReportedOnceAndKept_data();
+    void unwritableSettingsAreReportedOnceAndKept();
+    void garbageSettingsGiveDefaultsAndAreKept();
+    void settingsFolderThatCannotBeCreated();
+    void unreadableLastRunPlaylistIsReportedAndMovedAside_data();
+    void unreadableLastRunPlaylistIsReportedAndMovedAside();
+    void filesMovedAsideNeverReplaceEachOther();
+};
+
+void RestoreAndSaveTest::firstRunThenCloseWritesTheDefaults()
+{
+    WindowFixture fixture([](WindowFixture& f) { f.volume.Volume = 0x20008000; });
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.pos(), QPoint(0, 0));
+    QVERIFY(window.Panel3->isHidden());
+    QCOMPARE(window.ListBox1->Count(), 0);
+
+    window.FormClose();
+    QCOMPARE(Contents(SettingsFile(fixture)), kFirstRunSettings);
+    QVERIFY(QFileInfo::exists(LastRunPlaylist(fixture)));
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), QByteArray());
+    // The start level goes back on both channels.
+    QCOMPARE(fixture.volume.SetVolumeCalls.last(), 0x80008000u);
+    QCOMPARE(window.Label2->Caption(), "------");
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+void RestoreAndSaveTest::restoresModesAndTheirControls_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<int>("checkedRadio");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<bool>("fullPaths");
+    QTest::addColumn<bool>("autoPlay");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("povtor 10: no repeat") << QByteArray("[MP]\npovtor=10\n") << 10 << 3 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor 1: repeat the track") << QByteArray("[MP]\npovtor=1\n") << 1 << 1 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor 0: repeat the list") << QByteArray("[MP]\npovtor=0\n") << 0 << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor 5 stays 5 on repeat the list") << QByteArray("[MP]\npovtor=5\n") << 5 << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("random 2 is true") << QByteArray("[MP]\nrandom=2\n") << 0 << 2 << true << false << false << QPoint(0, 0);
+    QTest::newRow("random yes is the default") << QByteArray("[MP]\nrandom=yes\n") << 0 << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("list 1 shows the full paths") << QByteArray("[MP]\nlist=1\n") << 0 << 2 << false << true << false << QPoint(0, 0);
+    QTest::newRow("autoplay -1 is true") << QByteArray("[MP]\nautoplay=-1\n") << 0 << 2 << false << false << true << QPoint(0, 0);
+    QTest::newRow("everything, mixed case, blanks and hex")
+        << QByteArray("[form]\r\nLEFT = 0x10\r\nTop=$20\r\n[mp]\r\nRandom=1\r\nPOVTOR= 10\r\nList=1\r\nautoPlay=1\r\n")
+        << 10 << 3 << true << true << true << QPoint(16, 32);
+    QTest::newRow("a position off the screen is applied as it is")
+        << QByteArray("[Form]\nleft=-500\ntop=3000\n") << 0 << 2 << false << false << false << QPoint(-500, 3000);
+}
+
+void RestoreAndSaveTest::restoresModesAndTheirControls()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, repeatMode);
+    QFETCH(int, checkedRadio);
+    QFETCH(bool, random);
+    QFETCH(bool, fullPaths);
+    QFETCH(bool, autoPlay);
+    QFETCH(QPoint, position);
+
+    WindowFixture fixture(WithFiles(settings));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+
+    QCOMPARE(window.RepeatMode, repeatMode);
+    const QList<QRadioButton*> radios {window.RadioButton1, window.RadioButton2, window.RadioButton3};
+    for (int i = 0; i < radios.size(); ++i)
+        QCOMPARE(radios[i]->isChecked(), i + 1 == checkedRadio);
+    QCOMPARE(window.RandomOrder, random);
+    QCOMPARE(window.Image9->PictureName(), random ? "RND1" : "RND11");
+    QCOMPARE(window.ShowFullPaths, fullPaths);
+    QCOMPARE(window.ListBox1->isHidden(), !fullPaths);
+    QCOMPARE(window.ListBox2->isHidden(), fullPaths);
+    QCOMPARE(window.Image10->PictureName(), fullPaths ? "P" : "N");
+    QCOMPARE(window.AutoPlay, autoPlay);
+    QCOMPARE(window.pos(), position);
+    QVERIFY(window.Panel3->isHidden());
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+void RestoreAndSaveTest::autoplayPlaysTheFirstOfThreeRestoredFiles()
+{
+    QTemporaryDir music;
+    for (const char* name : {"b.ogg", "c d.wav"})
+        WriteFile(music.filePath(name), "media");
+    const QByteArray folder = music.path().toUtf8();
+    WindowFixture fixture(WithFiles("[MP]\r\nautoplay=1\r\n",
+                                    "#EXTM3U\r\n#EXTINF:3,first\r\na.mp3\r\n" + folder + "/b.ogg\n"
+                                    + folder + "/missing.mp3\r" + folder + "/c d.wav\r\n"));
+    WriteFile(fixture.SettingsFolder() + "/a.mp3", "media");
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+
+    const QString first = fixture.SettingsFolder() + "/a.mp3";
+    QCOMPARE(window.ListBox1->Items(), (QStringList {first, folder + "/b.ogg", folder + "/c d.wav"}));
+    QCOMPARE(window.ListBox2->Items(), (QStringList {"a.mp3", "b.ogg", "c d.wav"}));
+    QCOMPARE(window.ListBox3->Count(), 0);
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    QCOMPARE(window.ListBox2->ItemIndex(), 0);
+    QCOMPARE(fixture.player.Calls, (QStringList {"Open " + first, "Play"}));
+    QCOMPARE(window.Label1->Caption(), "Песен:"); // the restore leaves the count alone
+    QVERIFY(window.Panel3->isHidden());
+
+    // The close stops the track before it saves, and writes the playlist as full paths.
+    window.FormClose();
+    QCOMPARE(fixture.player.Calls.last(), "Stop");
+    QCOMPARE(Contents(LastRunPlaylist(fixture)),
+             first.toUtf8() + "\r\n" + folder + "/b.ogg\r\n" + folder + "/c d.wav\r\n");
+    QVERIFY(Contents(SettingsFile(fixture)).contains("autoplay=1\r\n"));
+}
+
+void RestoreAndSaveTest::autoplayWithoutPlaylistOnlyDisablesTheBar()
+{
+    WindowFixture fixture(WithFiles("[MP]\nautoplay=1\n"));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QVERIFY(!window.Panel1->isEnabled());
+    QVERIFY(fixture.player.Calls.isEmpty());
+    QVERIFY(window.Panel3->isHidden());
+}
+
+void RestoreAndSaveTest::autoplayErrorIsShownAndThePlayerStillOpens()
+{
+    WindowFixture fixture(WithFiles("[MP]\nautoplay=1\n", "broken.mp3\nfine.mp3\n"));
+    const QString broken = fixture.SettingsFolder() + "/broken.mp3";
+    WriteFile(broken, "media");
+    WriteFile(fixture.SettingsFolder() + "/fine.mp3", "media");
+    fixture.player.FailingFiles.insert(broken);
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY2(fixture.dialogs.Errors[0].contains(broken), qPrintable(fixture.dialogs.Errors[0]));
+    QVERIFY(window.Panel3->isHidden());
+    QCOMPARE(window.ListBox1->Count(), 2);
+}
+
+void RestoreAndSaveTest::emptyLastRunPlaylistRestoresNothing()
+{
+    WindowFixture fixture(WithFiles({}, ""));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.ListBox1->Count(), 0);
+    QCOMPARE(window.ListBox2->Count(), 0);
+    QCOMPARE(window.ListBox1->ItemIndex(), -1);
+    QCOMPARE(window.ListBox2->ItemIndex(), -1);
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
+}
+
+void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
+{
+    const QByteArray before = "; Brovex Player\r\n[form]\r\nLeft=10\r\nTOP = 20\r\n[Other]\r\nkeep=me\r\n"
+                              "[MP]\r\npovtor=0\r\nextra=1\r\n";
+    WindowFixture fixture(WithFiles(before));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.pos(), QPoint(10, 20));
+
+    // Changes during the run live in memory until the close.
+    window.move(33, 44);
+    window.Image9Click();
+    window.RadioButton3->click();
+    window.ShowFullPaths = true;
+    window.Image16Click();
+    QCOMPARE(Contents(SettingsFile(fixture)), before);
+
+    window.FormClose();
+    QCOMPARE(Contents(SettingsFile(fixture)),
+             QByteArray("; Brovex Player\r\n[form]\r\nLeft=33\r\nTOP=44\r\n[Other]\r\nkeep=me\r\n"
+                        "[MP]\r\npovtor=10\r\nextra=1\r\nrandom=1\r\nlist=1\r\nautoplay=1\r\n"));
+}
+
+void RestoreAndSaveTest::restoreRunsOnceHoweverOftenTheWindowIsActivated()
+{
+    WindowFixture fixture(WithFiles({}, "a.mp3\r\n"));
+    WriteFile(fixture.SettingsFolder() + "/a.mp3", "media");
+    TForm1& window = *fixture.window;
+    QVERIFY(!window.Panel3->isHidden());
+
+    window.show();
+    QTRY_VERIFY(window.Panel3->isHidden());
+    for (int i = 0; i < 3; ++i) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&window, &activate);
+        window.hide();
+        window.show();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(window.ListBox1->Count(), 1);
+
+    // Closed once, however often it is asked: the playlist is saved, not doubled or emptied.
+    QVERIFY(window.close());
+    QVERIFY(window.close());
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), fixture.SettingsFolder().toUtf8() + "/a.mp3\r\n");
+}
+
+void RestoreAndSaveTest::unwritableSettingsAreReportedOnceAndKept_data()
+{
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("a folder in place of the file") << WithFolderInPlaceOf("mpsett.ini") << QPoint(0, 0);
+    // Only the first MiB is read: the keys found there count, but the file is never rewritten.
+    QTest::newRow("a file of 2 MiB") << WithFiles("[Form]\r\nleft=7\r\n" + QByteArray(2 << 20, 'x')) << QPoint(7, 0);
+}
+
+void RestoreAndSaveTest::unwritableSettingsAreReportedOnceAndKept()
+{
+    QFETCH(Prepare, prepare);
+    QFETCH(QPoint, position);
+
+    WindowFixture fixture(prepare);
+    TForm1& window = *fixture.window;
+    const QByteArray before = Contents(SettingsFile(fixture));
+    window.FormActivate();
+    QCOMPARE(window.pos(), position);
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+
+    window.ListBox1->Add("/music/a.mp3");
+    window.ListBox2->Add("a.mp3");
+    fixture.volume.SetVolumeCalls.clear();
+    window.FormClose();
+
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY2(fixture.dialogs.Errors[0].startsWith("Unable to write to " + SettingsFile(fixture) + ": "),
+             qPrintable(fixture.dialogs.Errors[0]));
+    QVERIFY(Contents(SettingsFile(fixture)) == before);
+    // The steps after the failed write still ran.
+    QCOMPARE(fixture.volume.SetVolumeCalls, (QList<quint32> {0xFFFFFFFF}));
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/a.mp3\r\n");
+}
+
+void RestoreAndSaveTest::garbageSettingsGiveDefaultsAndAreKept()
+{
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919) % 256));
+    WindowFixture fixture(WithFiles(garbage));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.pos(), QPoint(0, 0));
+    QCOMPARE(window.RepeatMode, 0);
+    QVERIFY(!window.AutoPlay);
+
+    window.RadioButton3->click();
+    window.FormClose();
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+    QVERIFY(Contents(SettingsFile(fixture)).startsWith(garbage));
+    QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", 0), 10);
+}
+
+void RestoreAndSaveTest::settingsFolderThatCannotBeCreated()
+{
+    WindowFixture fixture([](WindowFixture& f) {
+        const QString blocker = f.configHome.filePath("not-a-folder");
+        WriteFile(blocker, "");
+        qputenv("XDG_CONFIG_HOME", blocker.toUtf8());
+    });
+    TForm1& window = *fixture.window;
+    window.show();
+    QTRY_VERIFY(window.Panel3->isHidden());
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
+
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    // One box tells both files that could not be written.
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    const QStringList lines = fixture.dialogs.Errors[0].split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("Unable to write to " + window.Button1->text()), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(window.SystemDir + "/mptemp.m3u"), qPrintable(lines[1]));
+    QCOMPARE(fixture.volume.SetVolumeCalls.last(), 0xFFFFFFFFu);
+}
+
+void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside_data()
+{
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<QByteArray>("keptContents");
+
+    QTest::newRow("a folder in its place") << WithFolderInPlaceOf("mptemp.m3u") << QByteArray("<folder>");
+    QTest::newRow("a link to nowhere") << Prepare([](WindowFixture& f) {
+        QVERIFY(QDir().mkpath(f.SettingsFolder()));
+        QVERIFY(QFile::link(f.SettingsFolder() + "/gone.m3u", LastRunPlaylist(f)));
+    }) << QByteArray();
+    QTest::newRow("a file without read permission") << Prepare([](WindowFixture& f) {
+        WriteFile(LastRunPlaylist(f), "/music/a.mp3\r\n");
+        QVERIFY(QFile::setPermissions(LastRunPlaylist(f), QFileDevice::WriteOwner));
+    }) << QByteArray("/music/a.mp3\r\n");
+}
+
+void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside()
+{
+    QFETCH(Prepare, prepare);
+    QFETCH(QByteArray, keptContents);
+    if (geteuid() == 0 && QByteArray(QTest::currentDataTag()).contains("permission"))
+        QSKIP("the superuser reads every file");
+
+    WindowFixture fixture(prepare);
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY2(fixture.dialogs.Errors[0].contains(LastRunPlaylist(fixture)), qPrintable(fixture.dialogs.Errors[0]));
+    QVERIFY(window.Panel3->isHidden());
+    QCOMPARE(window.ListBox1->Count(), 0);
+
+    window.ListBox1->Add("/music/new.mp3");
+    window.ListBox2->Add("new.mp3");
+    window.FormClose();
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/new.mp3\r\n");
+    const QStringList aside = QDir(fixture.SettingsFolder())
+                                  .entryList({"mptemp.m3u.unreadable-*"}, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    const QString kept = fixture.SettingsFolder() + '/' + aside[0];
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (QFileInfo(kept).isSymLink())
+        QCOMPARE(QFileInfo(kept).symLinkTarget(), fixture.SettingsFolder() + "/gone.m3u");
+    else
+        QCOMPARE(Contents(kept), keptContents);
+}
+
+void RestoreAndSaveTest::filesMovedAsideNeverReplaceEachOther()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("mptemp.m3u");
+    QStringList moved;
+    for (const QByteArray contents : {"first", "second", "third"}) {
+        WriteFile(path, contents);
+        moved.append(MoveAside(path, "unreadable"));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    QCOMPARE(Contents(moved[0]), "first");
+    QCOMPARE(Contents(moved[1]), "second");
+    QCOMPARE(Contents(moved[2]), "third");
+    QVERIFY2(moved[0].startsWith(path + ".unreadable-"), qPrintable(moved[0]));
+}
+
+PLAYER_TEST_MAIN(RestoreAndSaveTest)
+#include "test_restore_and_save.moc"

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The real program under Xvfb and openbox, started on a prepared settings folder (a settings file
+# with blanks, hex and a foreign key; a last-run playlist with comments, relative and absolute
+# lines, mixed line ends and missing files). It is closed once through the window manager's close
+# request and once through SIGTERM; after each run the settings file and the last-run playlist are
+# compared byte for byte with what they must be, and the window's frame with the saved position.
+set -euo pipefail
+program=$1
+artefacts=$2
+mkdir -p "$artefacts"
+source "$(dirname "$0")/../support/x11-session.sh"
+
+x11_start
+export XDG_CONFIG_HOME="$x11_work/config"
+settings="$XDG_CONFIG_HOME/brovex-player"
+music="$x11_work/music"
+mkdir -p "$settings/sub" "$music"
+touch "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$music/Кино.mp3"
+expected="$x11_work/expected"
+mkdir -p "$expected"
+
+# Prints "x y" of the corner of a window's frame: its client area less the frame's left and top
+# extents (as the window manager publishes them); nothing while the frame is not there yet.
+frame_corner() {
+    local extents left top x y
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ',')
+    [ -n "$extents" ] || return 0
+    read -r left _ top _ <<<"$extents"
+    read -r x y _ _ < <(x11_client_geometry "$1")
+    echo "$((x - left)) $((y - top))"
+}
+
+# Starts the player and waits until its window's frame stands at the given corner; leaves the pid
+# in $player and the window id in $window.
+start_player() {
+    local corner=$1 run=$2 now=""
+    "$program" >"$x11_work/player-$run.log" 2>&1 &
+    player=$!
+    x11_pids+=("$player")
+    window=$(x11_wait_window '^Brovex Player')
+    [ -n "$window" ] || { echo "$run: the window never appeared"; cat "$x11_work/player-$run.log"; exit 1; }
+    for _ in $(seq 150); do
+        now=$(frame_corner "$window")
+        [ "$now" = "$corner" ] && break
+        sleep 0.1
+    done
+    echo "$run: frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
+    [ "$now" = "$corner" ] || { echo "$run: the frame is not at the saved position $corner"; exit 1; }
+    import -window root "$artefacts/settings_$run.png"
+}
+
+# Waits for the player to end by itself; fails when it does not, or not with status 0.
+expect_exit() {
+    local run=$1 status=0
+    for _ in $(seq 200); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$player" 2>/dev/null && { echo "$run: the player did not end"; exit 1; }
+    wait "$player" || status=$?
+    [ "$status" = 0 ] || { echo "$run: the player ended with status $status"; cat "$x11_work/player-$run.log"; exit 1; }
+}
+
+compare() {
+    local run=$1 name
+    for name in mpsett.ini mptemp.m3u; do
+        cp "$settings/$name" "$artefacts/settings_${run}_$name"
+        cmp "$expected/$name" "$settings/$name" ||
+            { echo "$run: $name differs"; diff <(od -c "$expected/$name") <(od -c "$settings/$name") || true; exit 1; }
+    done
+    echo "$run: mpsett.ini and mptemp.m3u as expected"
+}
+
+# Run 1: closed by the window manager. Values are written back in their plain form, in place;
+# the missing key is appended; the playlist keeps the entries that exist, as full paths.
+printf '; kept as it is\r\n[form]\r\nLeft = 0x78\r\ntop=90\r\n[MP]\r\nrandom=2\r\npovtor = 10\r\nlist=$1\r\nvolume=7\r\n' \
+    >"$settings/mpsett.ini"
+printf '#EXTM3U\r\n#EXTINF:1,near\r\nnear.mp3\r\nsub/deeper.ogg\n%s\rmissing.mp3\r\n%s\r\n\r\n%s\r\n' \
+    "$music/far away.wav" "$music/gone.mp3" "$music/Кино.mp3" >"$settings/mptemp.m3u"
+printf '; kept as it is\r\n[form]\r\nLeft=120\r\ntop=90\r\n[MP]\r\nrandom=1\r\npovtor=10\r\nlist=1\r\nvolume=7\r\nautoplay=0\r\n' \
+    >"$expected/mpsett.ini"
+printf '%s\r\n' "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$music/Кино.mp3" \
+    >"$expected/mptemp.m3u"
+
+start_player "120 90" wm-close
+wmctrl -i -c "$window"
+expect_exit wm-close
+compare wm-close
+
+# Run 2: on the files of run 1 with another repeat mode; the window is moved, as a user drags
+# it, and the program is ended by SIGTERM: the frame's new corner is saved.
+sed -i 's/^povtor=10/povtor=1/' "$settings/mpsett.ini"
+start_player "120 90" sigterm
+xdotool windowmove "$window" 300 200
+sleep 1
+read -r left top < <(frame_corner "$window")
+echo "sigterm: moved; frame at $left,$top"
+[ "$left $top" != "120 90" ] || { echo "sigterm: the window did not move"; exit 1; }
+sed -i "s/^povtor=10/povtor=1/; s/^Left=120/Left=$left/; s/^top=90/top=$top/" "$expected/mpsett.ini"
+kill -TERM "$player"
+expect_exit sigterm
+compare sigterm
