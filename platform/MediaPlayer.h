@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused };
+
+// The player behind MediaPlayer1: one file at a time, positions and lengths in milliseconds.
+// Every member except FileName and Open is safe and silent while nothing is open (before the first
+// Open and after a failed one): the commands do nothing, Position and Length are 0, EndReached is
+// false, so the 300 ms clock can keep asking.
+class TMediaPlayer {
+public:
+    virtual ~TMediaPlayer() = default;
+    QString FileName;                        // empty: no track loaded (the window relies on this)
+    virtual void Open() = 0;                 // close what is open, load FileName synchronously; throws PlatformError
+    virtual void Play() = 0;                 // play from the current position; at the end, rewind first
+    virtual void Stop() = 0;                 // stop; the file stays open at its position
+    virtual void Pause() = 0;                // playing -> paused, paused -> playing, any other mode: nothing
+    virtual qint64 Position() const = 0;     // ms, never below 0
+    virtual void SetPosition(qint64 ms) = 0; // seek; the player is stopped at the new position afterwards
+    virtual qint64 Length() const = 0;       // ms
+    virtual bool EndReached() const = 0;     // the media has really ended (not just "position near length")
+    virtual TMPModes Mode() const = 0;       // mpNotReady while nothing is open (also after a failed Open)
+};

@@ -1,0 +1,506 @@
+#include "platform/MpvMediaPlayer.h"
+
+#include "platform/NativePath.h"
+#include "platform/PlatformError.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 5000;
+
+// The properties the player observes; each change comes back with its number.
+enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached };
+
+// How the player sets up the engine.
+const MpvOptions& PlayerOptions()
+{
+    static const MpvOptions options = {
+        // Nothing from the user's mpv setup: no config files, scripts or automatic profiles.
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-auto-profiles", "no"},
+        {"osc", "no"},
+        // Local files only. FFmpeg may open nothing but files, and references from one file to
+        // others (playlists, archives, EDL files, cue sheets) are not followed: such a file fails
+        // to load as an unrecognized format instead of playing what it points to.
+        {"demuxer-lavf-o", "protocol_whitelist=file"},
+        {"access-references", "no"},
+        // A file loads paused at its start, and at its end it stays open, paused, until the next
+        // command; "always" also when the engine's playlist holds another entry.
+        {"pause", "yes"},
+        {"keep-open", "always"},
+        // Audio files open no window to show their cover art.
+        {"audio-display", "no"},
+        // Video goes to the default outputs. Accept a software OpenGL renderer, the only one on a
+        // virtual X server or without graphics drivers; the gpu output refuses it otherwise, and
+        // the engine falls back to a slow output after half a second of probing.
+        {"gpu-sw", "yes"},
+    };
+    return options;
+}
+
+// An absolute path for the engine. mpv reads a relative name such as "av://lavfi:sine" as a
+// protocol even when a file of that name exists; an absolute path always means the file.
+QString AbsolutePath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return path;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error)
+        return path;
+    return PathFromNative(QByteArray::fromStdString(folder.native())) + u'/' + path;
+}
+
+// Why the file cannot be handed to the engine, in plain words; empty when it can. A folder would
+// be played as a playlist, and a pipe or a device could block the engine, so only readable regular
+// files go through.
+QString ReasonNotToOpen(const QString& path, const QByteArray& nativePath)
+{
+    if (path.isEmpty())
+        return QStringLiteral("no file name was given");
+    if (!path.startsWith(u'/'))
+        return QStringLiteral("the current folder cannot be found");
+    struct stat status {};
+    if (nativePath.contains('\0') || stat(nativePath.constData(), &status) != 0) {
+        const int error = nativePath.contains('\0') ? ENOENT : errno;
+        return error == ENOENT || error == ENOTDIR ? QStringLiteral("the file does not exist")
+                                                   : QString::fromLocal8Bit(std::strerror(error));
+    }
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file but a pipe, a socket or a device");
+    if (access(nativePath.constData(), R_OK) != 0)
+        return QStringLiteral("there is no permission to read it");
+    if (status.st_size == 0)
+        return QStringLiteral("the file is empty");
+    const QString name = path.section(u'/', -1);
+    const QString suffix = name.contains(u'.') ? name.section(u'.', -1).toLower() : QString();
+    if (suffix == u"mid" || suffix == u"midi")
+        return QStringLiteral("it is a MIDI file; MIDI playback is not supported yet");
+    if (suffix == u"cda")
+        return QStringLiteral("it is a track of an audio CD; audio CD playback is not supported");
+    return {};
+}
+
+// mpv's error code for a file that failed, in plain words.
+QString ReasonForEngineError(int error)
+{
+    switch (error) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("it is not a media file, or its format is not supported");
+    case MPV_ERROR_LOADING_FAILED:
+        return QStringLiteral("it could not be loaded");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("it holds no sound or picture that can be played");
+    case MPV_ERROR_AO_INIT_FAILED:
+        return QStringLiteral("no sound output could be opened");
+    case MPV_ERROR_VO_INIT_FAILED:
+        return QStringLiteral("no video output could be opened");
+    default:
+        return QString::fromUtf8(mpv_error_string(error));
+    }
+}
+
+// The playlist entry that a loadfile command created, from the command's result; 0 if none.
+qint64 EntryIdIn(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return 0;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (std::strcmp(map.keys[i], "playlist_entry_id") == 0 && map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    }
+    return 0;
+}
+
+// The value of an observed property as a number (a flag as 0 or 1), or nothing while the engine
+// has none, as when no file is loaded. MPV_FORMAT_FLAG is an int, MPV_FORMAT_INT64 an int64_t.
+std::optional<double> NumberIn(const mpv_event_property& property)
+{
+    if (!property.data)
+        return std::nullopt;
+    switch (property.format) {
+    case MPV_FORMAT_FLAG:
+        return *static_cast<const int*>(property.data) != 0 ? 1.0 : 0.0;
+    case MPV_FORMAT_INT64:
+        return static_cast<double>(*static_cast<const int64_t*>(property.data));
+    case MPV_FORMAT_DOUBLE:
+        return *static_cast<const double*>(property.data);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Seconds from the engine as milliseconds. Right after a seek back to the start the engine can
+// report a time slightly below zero: that is 0.
+qint64 Milliseconds(std::optional<double> seconds)
+{
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0)
+        return 0;
+    return std::llround(*seconds * 1000.0);
+}
+
+} // namespace
+
+MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
+    : QObject(parent), m_extraOptions(std::move(extraOptions))
+{
+}
+
+MpvMediaPlayer::~MpvMediaPlayer()
+{
+    DestroyEngine();
+}
+
+void MpvMediaPlayer::Open()
+{
+    m_lastError.clear();
+    const QString path = AbsolutePath(FileName);
+    const QByteArray nativePath = PathToNative(path);
+    if (const QString refusal = ReasonNotToOpen(path, nativePath); !refusal.isEmpty())
+        FailOpen(path, refusal);
+    if (const QString failure = StartEngine(); !failure.isEmpty())
+        FailOpen(path, failure);
+
+    // Replacing the engine's file closes the one open (and its video window). The new one loads
+    // paused, whatever the old one was doing.
+    ForgetFile();
+    int paused = 1;
+    mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    const char* command[] = {"loadfile", nativePath.constData(), "replace", nullptr};
+    mpv_node result;
+    if (mpv_command_ret(m_handle, command, &result) < 0)
+        FailOpen(path, ReasonForEngineError(MPV_ERROR_LOADING_FAILED));
+    m_entryId = EntryIdIn(result);
+    mpv_free_node_contents(&result);
+    m_path = path;
+    m_fileState = FileState::Loading;
+    m_loadFailure.clear();
+
+    WaitForLoad();
+    if (m_fileState == FileState::Loading)
+        FailOpen(path, QStringLiteral("it did not load within %1 seconds (timed out)").arg(kLoadTimeoutMs / 1000));
+    if (m_fileState != FileState::Loaded)
+        FailOpen(path, m_loadFailure);
+
+    double duration = 0;
+    if (mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
+        m_lengthMs = Milliseconds(duration);
+}
+
+void MpvMediaPlayer::Play()
+{
+    if (!CatchUpWithEngine())
+        return;
+    // The engine can stand at the end without having reported it: after a seek past the end, or
+    // to the last milliseconds while paused (mpv 0.35 would then never finish playing).
+    if (m_endReached || EngineAtEnd() || (m_lengthMs > 0 && m_positionMs >= m_lengthMs))
+        SeekTo(0);
+    m_pausedByUser = false;
+    SetPause(false);
+}
+
+void MpvMediaPlayer::Stop()
+{
+    if (!CatchUpWithEngine())
+        return;
+    m_pausedByUser = false;
+    SetPause(true);
+}
+
+void MpvMediaPlayer::Pause()
+{
+    if (!CatchUpWithEngine())
+        return;
+    if (Mode() == TMPModes::mpPlaying) {
+        m_pausedByUser = true;
+        SetPause(true);
+    } else if (Mode() == TMPModes::mpPaused) {
+        m_pausedByUser = false;
+        SetPause(false);
+    }
+}
+
+qint64 MpvMediaPlayer::Position() const
+{
+    // At the end the engine's time can lag behind the duration or stop short of it; the player
+    // stands at the end of the media, as its position bar shows.
+    if (m_endReached)
+        return m_lengthMs;
+    return m_lengthMs > 0 ? std::min(m_positionMs, m_lengthMs) : m_positionMs;
+}
+
+void MpvMediaPlayer::SetPosition(qint64 ms)
+{
+    if (!CatchUpWithEngine())
+        return;
+    m_pausedByUser = false;
+    SetPause(true);
+    SeekTo(std::max<qint64>(ms, 0));
+}
+
+qint64 MpvMediaPlayer::Length() const
+{
+    return m_lengthMs;
+}
+
+bool MpvMediaPlayer::EndReached() const
+{
+    return m_endReached;
+}
+
+TMPModes MpvMediaPlayer::Mode() const
+{
+    if (m_fileState != FileState::Loaded)
+        return TMPModes::mpNotReady;
+    if (m_endReached)
+        return TMPModes::mpStopped;
+    if (!m_paused)
+        return TMPModes::mpPlaying;
+    return m_pausedByUser ? TMPModes::mpPaused : TMPModes::mpStopped;
+}
+
+void MpvMediaPlayer::SetOutputLevel(double percent)
+{
+    m_outputLevel = std::clamp(percent, 0.0, 100.0);
+    // The engine keeps its volume from file to file, so a level set while nothing is open holds
+    // for the next file.
+    if (m_handle)
+        mpv_set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
+}
+
+// Starts the engine unless it runs; returns why it could not start, or nothing.
+QString MpvMediaPlayer::StartEngine()
+{
+    if (m_handle)
+        return {};
+    // mpv_create() returns NULL unless numbers are written the C way, and Qt has switched to the
+    // user's locale by now (a Russian one writes "0,5").
+    std::setlocale(LC_NUMERIC, "C");
+    m_handle = mpv_create();
+    if (!m_handle)
+        return QStringLiteral("the media engine (libmpv) could not be started");
+
+    MpvOptions options = PlayerOptions();
+    options.append({"volume", QByteArray::number(m_outputLevel, 'f', 3)});
+    options += m_extraOptions;
+    for (const auto& [name, value] : options) {
+        if (const int error = mpv_set_option_string(m_handle, name.constData(), value.constData()); error < 0) {
+            DestroyEngine();
+            return QStringLiteral("the media engine refused its setting %1=%2 (%3)")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(mpv_error_string(error)));
+        }
+    }
+    // Closing the engine's video window stops the file, where libmpv would quit the engine. The
+    // player stays usable, and the next Open works as usual.
+    const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
+    if (mpv_initialize(m_handle) < 0 || mpv_command(m_handle, closeWindow) < 0) {
+        DestroyEngine();
+        return QStringLiteral("the media engine (libmpv) could not be started");
+    }
+    mpv_observe_property(m_handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
+    return {};
+}
+
+// The one place where the engine ends.
+void MpvMediaPlayer::DestroyEngine()
+{
+    if (!m_handle)
+        return;
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+    m_handle = nullptr;
+}
+
+void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
+{
+    CloseFile();
+    m_lastError = path.isEmpty() ? QStringLiteral("Cannot open a media file: %1.").arg(reason)
+                                 : QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason);
+    throw PlatformError(m_lastError);
+}
+
+// Stops the engine's file, if there is one, and forgets it.
+void MpvMediaPlayer::CloseFile()
+{
+    if (m_handle && m_fileState != FileState::None) {
+        const char* command[] = {"stop", nullptr};
+        mpv_command(m_handle, command);
+    }
+    ForgetFile();
+}
+
+void MpvMediaPlayer::ForgetFile()
+{
+    m_fileState = FileState::None;
+    m_path.clear();
+    m_entryId = 0;
+    m_positionMs = 0;
+    m_lengthMs = 0;
+    m_paused = true;
+    m_pausedByUser = false;
+    m_endReached = false;
+}
+
+// Handles the engine's events until the file has loaded or failed, or the time is up. Other
+// windows of the program wait meanwhile: the open is synchronous.
+void MpvMediaPlayer::WaitForLoad()
+{
+    const QDeadlineTimer deadline(kLoadTimeoutMs);
+    while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired())
+        HandleEvent(*mpv_wait_event(m_handle, deadline.remainingTime() / 1000.0));
+}
+
+// The engine has closed the player's file, or the file failed while loading; reason says why
+// when it was a failure.
+void MpvMediaPlayer::FileClosed(const QString& reason)
+{
+    if (m_fileState == FileState::Loading)
+        m_loadFailure = reason.isEmpty() ? ReasonForEngineError(MPV_ERROR_LOADING_FAILED) : reason;
+    else if (m_fileState == FileState::Loaded && !reason.isEmpty())
+        m_lastError = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
+    ForgetFile();
+}
+
+// Runs on one of libmpv's threads: only asks the player's thread to read the events.
+void MpvMediaPlayer::PostDrain()
+{
+    if (!m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { DrainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvMediaPlayer::DrainEvents()
+{
+    m_drainPosted = false;
+    while (m_handle) {
+        const mpv_event* event = mpv_wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEvent(*event);
+    }
+}
+
+// Reads what the engine has reported so far, so that a command starts from its present state;
+// false when no file is open.
+bool MpvMediaPlayer::CatchUpWithEngine()
+{
+    DrainEvents();
+    return m_fileState == FileState::Loaded;
+}
+
+void MpvMediaPlayer::HandleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        m_startedEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        // A file the player did not ask for, such as one dropped on the video window, is stopped
+        // at once rather than played behind the player's back.
+        if (m_startedEntryId != m_entryId) {
+            const char* command[] = {"stop", nullptr};
+            mpv_command(m_handle, command);
+        }
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId)
+            m_fileState = FileState::Loaded;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
+        if (end.playlist_entry_id == m_entryId && m_fileState != FileState::None)
+            FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(end.error) : QString());
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        if (m_fileState == FileState::Loaded)
+            UpdateProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        FileClosed(QStringLiteral("the media engine has stopped"));
+        DestroyEngine();
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& change)
+{
+    const std::optional<double> value = NumberIn(change);
+    switch (property) {
+    case kTimePos:
+        // Only a playing file moves by itself. While paused, the engine's time can trail a seek's
+        // target by its sound buffer (1.356 after a seek to 1.5), and the player's own position
+        // is the right one.
+        if (!m_paused)
+            m_positionMs = Milliseconds(value);
+        break;
+    case kDuration:
+        m_lengthMs = Milliseconds(value);
+        break;
+    case kPause: {
+        const bool wasPlaying = !m_paused;
+        m_paused = value.value_or(1) != 0;
+        // The player's own commands set m_paused at once, so a pause it did not expect is the
+        // engine's own at the end of the media. After a seek close to the end, mpv 0.35 can reach
+        // the end without reporting eof-reached: ask it.
+        if (wasPlaying && m_paused && EngineAtEnd())
+            m_endReached = true;
+        break;
+    }
+    case kEofReached:
+        // With keep-open the engine reports the end of the media by this property turning true
+        // (and then pauses), not by an end-of-file event: the file stays open at its end.
+        m_endReached = value.value_or(0) != 0;
+        if (m_endReached)
+            m_pausedByUser = false;
+        break;
+    }
+}
+
+// Asks the engine whether it stands at the end of the media, for the moments when it has not
+// reported it.
+bool MpvMediaPlayer::EngineAtEnd() const
+{
+    int atEnd = 0;
+    return mpv_get_property(m_handle, "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0 && atEnd != 0;
+}
+
+void MpvMediaPlayer::SetPause(bool paused)
+{
+    int flag = paused ? 1 : 0;
+    mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_paused = paused;
+}
+
+// An exact seek. The position reads the target at once, before the engine has got there.
+void MpvMediaPlayer::SeekTo(qint64 ms)
+{
+    const QByteArray seconds = QByteArray::number(ms / 1000.0, 'f', 3);
+    const char* command[] = {"seek", seconds.constData(), "absolute", "exact", nullptr};
+    mpv_command(m_handle, command);
+    m_positionMs = ms;
+    m_endReached = false;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/MediaPlayer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <atomic>
+
+struct mpv_event;
+struct mpv_event_property;
+struct mpv_handle;
+
+// Options for the engine as mpv names them ("ao", "null"), applied before it starts.
+using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
+
+// The media player over libmpv. The engine starts at the first Open, so the program starts
+// without loading any sound or video output. Sound goes to the desktop's output and video to the
+// engine's own window. Only local files are played, and nothing from the user's mpv setup
+// (config files, scripts) is loaded. Closing the video window stops the file, which leaves the
+// player with nothing open (mpNotReady) until the next Open.
+//
+// The engine reports positions, lengths and the end of the media as events. The player keeps
+// their last values, so Position, Length, EndReached and Mode never wait for the engine.
+// Commands go to the engine synchronously (they return once the engine has taken them): libmpv
+// may run an asynchronous request after a later synchronous one, and a stop meant for the old
+// file would then end the new one.
+class MpvMediaPlayer : public QObject, public TMediaPlayer {
+    Q_OBJECT
+
+public:
+    // extraOptions are added to the player's own, so that tests can turn the outputs off
+    // ("ao" "null", "vo" "null") or write the sound to a file. A single pair needs its type
+    // spelt out: MpvOptions{{"ao", "null"}}.
+    explicit MpvMediaPlayer(MpvOptions extraOptions = {}, QObject* parent = nullptr);
+    ~MpvMediaPlayer() override;
+
+    void Open() override;
+    void Play() override;
+    void Stop() override;
+    void Pause() override;
+    qint64 Position() const override;
+    void SetPosition(qint64 ms) override;
+    qint64 Length() const override;
+    bool EndReached() const override;
+    TMPModes Mode() const override;
+
+    // Why the last Open failed, or why the engine closed the file later on (no sound output, for
+    // instance); empty when nothing went wrong since the last Open.
+    QString LastError() const { return m_lastError; }
+
+    // The player's output level, 0 to 100. It holds for every file from now on, and it can be set
+    // at any time, also while nothing is open.
+    void SetOutputLevel(double percent);
+
+private:
+    enum class FileState { None, Loading, Loaded };
+
+    QString StartEngine();
+    void DestroyEngine();
+    [[noreturn]] void FailOpen(const QString& path, const QString& reason);
+    void CloseFile();
+    void ForgetFile();
+    void WaitForLoad();
+    void FileClosed(const QString& reason);
+
+    void PostDrain();
+    void DrainEvents();
+    bool CatchUpWithEngine();
+    void HandleEvent(const mpv_event& event);
+    void UpdateProperty(quint64 property, const mpv_event_property& change);
+
+    bool EngineAtEnd() const;
+    void SetPause(bool paused);
+    void SeekTo(qint64 ms);
+
+    const MpvOptions m_extraOptions;
+    mpv_handle* m_handle = nullptr;
+    std::atomic<bool> m_drainPosted = false;
+    double m_outputLevel = 100.0;
+
+    FileState m_fileState = FileState::None;
+    QString m_path;                // the absolute path of the file loading or loaded
+    qint64 m_entryId = 0;          // the engine's playlist entry of that file
+    qint64 m_startedEntryId = 0;   // the entry the engine started last
+    QString m_loadFailure;         // why the file failed while it was loading
+    QString m_lastError;
+
+    // The engine's last reported values, updated at once by the player's own commands.
+    qint64 m_positionMs = 0;
+    qint64 m_lengthMs = 0;
+    bool m_paused = true;
+    bool m_pausedByUser = false;   // paused by Pause, as opposed to stopped
+    bool m_endReached = false;
+};

@@ -1,0 +1,77 @@
+#include "tests/support/FakeMediaPlayer.h"
+
+#include "platform/PlatformError.h"
+
+#include <algorithm>
+
+void FakeMediaPlayer::SetPlayingPosition(qint64 ms)
+{
+    if (m_mode != TMPModes::mpNotReady)
+        m_position = std::clamp<qint64>(ms, 0, m_length);
+}
+
+void FakeMediaPlayer::FinishMedia()
+{
+    if (m_mode == TMPModes::mpNotReady)
+        return;
+    m_position = m_length;
+    m_endReached = true;
+    m_mode = TMPModes::mpStopped;
+}
+
+void FakeMediaPlayer::Open()
+{
+    Calls.append(QStringLiteral("Open ") + FileName);
+    Close();
+    if (FileName.isEmpty())
+        throw PlatformError(QStringLiteral("Cannot open a media file: no file name was given."));
+    if (FailingFiles.contains(FileName))
+        throw PlatformError(QStringLiteral("Cannot open \"%1\": it is not a media file, or its format is not supported.").arg(FileName));
+    m_length = Lengths.value(FileName, DefaultLength);
+    m_mode = TMPModes::mpStopped;
+}
+
+void FakeMediaPlayer::Play()
+{
+    Calls.append(QStringLiteral("Play"));
+    if (m_mode == TMPModes::mpNotReady)
+        return;
+    if (m_endReached || m_position >= m_length)
+        m_position = 0;
+    m_endReached = false;
+    m_mode = TMPModes::mpPlaying;
+}
+
+void FakeMediaPlayer::Stop()
+{
+    Calls.append(QStringLiteral("Stop"));
+    if (m_mode != TMPModes::mpNotReady)
+        m_mode = TMPModes::mpStopped;
+}
+
+void FakeMediaPlayer::Pause()
+{
+    Calls.append(QStringLiteral("Pause"));
+    if (m_mode == TMPModes::mpPlaying)
+        m_mode = TMPModes::mpPaused;
+    else if (m_mode == TMPModes::mpPaused)
+        m_mode = TMPModes::mpPlaying;
+}
+
+void FakeMediaPlayer::SetPosition(qint64 ms)
+{
+    Calls.append(QStringLiteral("Seek %1").arg(ms));
+    if (m_mode == TMPModes::mpNotReady)
+        return;
+    m_position = std::clamp<qint64>(ms, 0, m_length);
+    m_endReached = false;
+    m_mode = TMPModes::mpStopped;
+}
+
+void FakeMediaPlayer::Close()
+{
+    m_mode = TMPModes::mpNotReady;
+    m_position = 0;
+    m_length = 0;
+    m_endReached = false;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/MediaPlayer.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+// A media player that plays nothing, for exact and fast tests of the window's logic. It records
+// every call in Calls ("Open /a/b.mp3", "Play", "Stop", "Pause", "Seek 89676") and follows the
+// real engine's rules: Open stops at position 0; Pause toggles only between playing and paused; a
+// seek leaves it stopped; Play at the end rewinds first; with nothing open every member but Open
+// does nothing. Time does not pass by itself: a test moves it with SetPlayingPosition and ends the
+// media with FinishMedia.
+class FakeMediaPlayer : public TMediaPlayer {
+public:
+    QStringList Calls;
+    QSet<QString> FailingFiles;     // Open of these names throws PlatformError
+    QHash<QString, qint64> Lengths; // length by file name; DefaultLength for the others
+    qint64 DefaultLength = 180000;
+
+    // The playing position moves to ms, as if the media had played up to there.
+    void SetPlayingPosition(qint64 ms);
+    // The media plays to its end: the player stands stopped at the end and EndReached is true.
+    void FinishMedia();
+
+    void Open() override;
+    void Play() override;
+    void Stop() override;
+    void Pause() override;
+    qint64 Position() const override { return m_position; }
+    void SetPosition(qint64 ms) override;
+    qint64 Length() const override { return m_length; }
+    bool EndReached() const override { return m_endReached; }
+    TMPModes Mode() const override { return m_mode; }
+
+private:
+    void Close();
+
+    TMPModes m_mode = TMPModes::mpNotReady;
+    qint64 m_position = 0;
+    qint64 m_length = 0;
+    bool m_endReached = false;
+};

@@ -1,0 +1,83 @@
+#include "tests/support/MediaFixtures.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+constexpr int kFfmpegTimeoutMs = 60000;
+
+QString Fail(const QString& message)
+{
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    return {};
+}
+
+// Runs ffmpeg with inputs and output options, writing folder/name.
+QString RunFfmpeg(const QStringList& arguments, const QString& folder, const QString& name)
+{
+    const QString path = folder + u'/' + name;
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList {"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments + QStringList {path});
+    if (!ffmpeg.waitForFinished(kFfmpegTimeoutMs) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0 || QFile(path).size() == 0) {
+        return Fail(QStringLiteral("ffmpeg could not make %1 (%2): %3")
+                        .arg(path, ffmpeg.errorString(), QString::fromLocal8Bit(ffmpeg.readAll())));
+    }
+    return path;
+}
+
+QString SineInput(int frequencyHz, double seconds)
+{
+    return QStringLiteral("sine=frequency=%1:duration=%2").arg(frequencyHz).arg(seconds);
+}
+
+} // namespace
+
+namespace MediaFixtures {
+
+QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds)
+{
+    // ffmpeg picks the codec from the suffix: PCM, MP3 (LAME), Vorbis, WMA version 2.
+    return RunFfmpeg({"-f", "lavfi", "-i", SineInput(frequencyHz, seconds)}, folder, name);
+}
+
+QString Video(const QString& folder, const QString& name, double seconds)
+{
+    // ffmpeg picks the codecs from the suffix: MPEG-4 and MP3 in AVI, MPEG-1 and MPEG audio in MPG.
+    const QString picture = QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds);
+    return RunFfmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", SineInput(440, seconds), "-shortest"},
+                     folder, name);
+}
+
+QString WriteFile(const QString& folder, const QString& name, const QByteArray& content)
+{
+    const QString path = folder + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return path;
+}
+
+QString Truncated(const QString& source, const QString& folder, const QString& name, qint64 keptBytes)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("cannot read %1: %2").arg(source, file.errorString()));
+    return WriteFile(folder, name, file.read(keptBytes));
+}
+
+QByteArray RandomBytes(int count)
+{
+    QRandomGenerator generator(20240601);
+    QByteArray bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+} // namespace MediaFixtures

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Real media files for the tests, made by ffmpeg in a given folder, and the broken files that a
+// player meets. Each returns the new file's path. When a file cannot be made, the running test
+// fails with ffmpeg's message and an empty path comes back; made in initTestCase, such a failure
+// stops the test program before its tests run.
+namespace MediaFixtures {
+
+// A sine tone. The name's suffix chooses the format: .wav, .mp3, .ogg or .wma.
+QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds);
+
+// A moving test picture (160x120) with a tone. The name's suffix chooses the format: .avi or .mpg.
+QString Video(const QString& folder, const QString& name, double seconds);
+
+// A file holding exactly these bytes: empty, text, random bytes, a playlist under a media name.
+QString WriteFile(const QString& folder, const QString& name, const QByteArray& content);
+
+// The first keptBytes bytes of source as a new file, like a download cut short.
+QString Truncated(const QString& source, const QString& folder, const QString& name, qint64 keptBytes);
+
+// count bytes that look random but are the same on every run.
+QByteArray RandomBytes(int count);
+
+} // namespace MediaFixtures
