@@ -1,5 +1,7 @@
 #include "platform/NativePath.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -65,6 +67,10 @@ QString PathFromNative(const QByteArray& bytes)
 
 QByteArray PathToNative(const QString& path)
 {
+    const auto isEscapedByte = [](QChar c) { return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF; };
+    if (std::none_of(path.begin(), path.end(), isEscapedByte))
+        return path.toUtf8();
+
     QByteArray bytes;
     bytes.reserve(path.size());
     qsizetype runStart = 0;

@@ -3,8 +3,11 @@
 #include "platform/TApplication.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -42,19 +45,89 @@ void ApplyRequest(QFileDialog& dialog, const FileDialogRequest& request)
         dialog.setSizeGripEnabled(false);
 }
 
-QString Title()
+// An entry counts as there when it exists or is a link (a dangling link is returned as itself).
+bool IsThere(const QFileInfo& info)
 {
-    return TApplication::Instance() ? TApplication::Instance()->Title() : QString();
+    return info.exists() || info.isSymLink();
 }
+
+// Qt's own open dialog accepts only files that exist. This one also returns the name of a file
+// that does not exist yet, as typed: with a create prompt it first asks whether to create it (it
+// creates nothing itself; the caller decides what the name is for), without one it returns the
+// name at once. Qt's widget dialog is used on every desktop, so that it behaves the same
+// everywhere.
+class OpenFilesDialog : public QFileDialog {
+public:
+    OpenFilesDialog(QWidget* parent, const FileDialogRequest& request)
+        : QFileDialog(parent), m_createPrompt(request.CreatePrompt)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        ApplyRequest(*this, request);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(request.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+
+        // Qt greys the Open button while a typed name does not exist; it stays usable here. Qt
+        // updates the button on every change of the name, before this connection runs. (The
+        // button is looked up only now: the settings above create the dialog's buttons anew.)
+        m_openButton = findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        m_nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        connect(m_nameEdit, &QLineEdit::textChanged, this, &OpenFilesDialog::KeepOpenButtonUsable);
+        m_openButton->installEventFilter(this);
+    }
+
+    void accept() override
+    {
+        QStringList missing;
+        for (const QString& file : selectedFiles()) {
+            if (!IsThere(QFileInfo(file)))
+                missing << file;
+        }
+        // Only files that are there, or a folder to open: Qt's own handling.
+        if (missing.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (m_createPrompt && !AgreesToCreate(missing))
+            return;
+        QDialog::accept();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_openButton && event->type() == QEvent::EnabledChange)
+            KeepOpenButtonUsable();
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    void KeepOpenButtonUsable()
+    {
+        if (!m_openButton->isEnabled() && !m_nameEdit->text().trimmed().isEmpty())
+            m_openButton->setEnabled(true);
+    }
+
+    bool AgreesToCreate(const QStringList& missing)
+    {
+        for (const QString& file : missing) {
+            const QString question = QStringLiteral("%1\nЭтот файл не существует.\nСоздать его?")
+                                         .arg(QFileInfo(file).fileName());
+            if (QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes)
+                return false;
+        }
+        return true;
+    }
+
+    bool m_createPrompt;
+    QPushButton* m_openButton = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+};
 
 } // namespace
 
 std::optional<QStringList> QtDialogs::OpenFiles(const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
-    ApplyRequest(dialog, request);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    OpenFilesDialog dialog(QApplication::activeWindow(), request);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
@@ -84,10 +157,10 @@ std::optional<QString> QtDialogs::SelectDirectory(const QString& caption, const 
 
 void QtDialogs::ShowMessage(const QString& text)
 {
-    QMessageBox::information(QApplication::activeWindow(), Title(), text);
+    QMessageBox::information(QApplication::activeWindow(), TApplication::Instance()->Title(), text);
 }
 
 void QtDialogs::ShowError(const QString& text)
 {
-    QMessageBox::critical(QApplication::activeWindow(), Title(), text);
+    QMessageBox::critical(QApplication::activeWindow(), TApplication::Instance()->Title(), text);
 }

@@ -73,7 +73,9 @@ TListBox::TListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     setTextElideMode(Qt::ElideNone);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    // The selection, not the current row: on a mouse press Qt moves the current row before it
+    // selects it, and the handlers read the selected index.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_selectingFromCode)
             emit Click();
     });

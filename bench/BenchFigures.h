@@ -1,0 +1,40 @@
+#pragma once
+
+// What the benchmarks measure of a piece of work: its time, and the resident memory it added.
+// Resident memory is read from /proc/self/status after giving freed memory back to the system
+// (malloc_trim), so that it counts what stays in use.
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <functional>
+
+#include <malloc.h>
+
+inline qint64 ResidentBytes()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+struct Figures {
+    double milliseconds;
+    qint64 residentAdded;
+};
+
+inline Figures Measure(const std::function<void()>& work)
+{
+    const qint64 before = ResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    const double milliseconds = clock.nsecsElapsed() / 1e6;
+    return {milliseconds, ResidentBytes() - before};
+}

@@ -1,0 +1,123 @@
+// Adding a big folder: the window's "add a folder" (the eight masks, both views filled) on folders
+// of 10,000 and 100,000 media files, against the floor of listing the folder once per mask and
+// sorting the names. Then how long the window takes to paint again. Prints figures and judges
+// nothing.
+//
+//   bench_add_folder [FILES...]     (10000 100000 by default)
+#include "BenchFigures.h"
+
+#include "app/TForm1.h"
+#include "platform/MpvMediaPlayer.h"
+#include "platform/MpvOutputVolume.h"
+#include "platform/NativePath.h"
+#include "platform/TApplication.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+void Print(const char* what, const Figures& figures)
+{
+    std::printf("  %-46s %9.1f ms   resident +%7.1f MB\n", what, figures.milliseconds,
+                figures.residentAdded / 1048576.0);
+}
+
+constexpr std::array<const char*, 8> kSuffixes {".mp3", ".avi", ".wav", ".wma", ".mid", ".cda", ".m3u", ".mpg"};
+
+// The floor: one listing of the folder per mask, names kept when their suffix matches without
+// regard to case, each mask's names sorted.
+size_t ListPlainly(const QByteArray& folder)
+{
+    size_t total = 0;
+    for (const char* suffix : kSuffixes) {
+        const size_t suffixLength = std::char_traits<char>::length(suffix);
+        std::vector<std::string> names;
+        DIR* directory = opendir(folder.constData());
+        while (const dirent* entry = readdir(directory)) {
+            const size_t length = std::char_traits<char>::length(entry->d_name);
+            if (length >= suffixLength && strcasecmp(entry->d_name + length - suffixLength, suffix) == 0)
+                names.emplace_back(entry->d_name);
+        }
+        closedir(directory);
+        std::sort(names.begin(), names.end());
+        total += names.size();
+    }
+    return total;
+}
+
+// The folder dialog answers with one folder; nothing else is asked.
+class FolderAnswer : public Dialogs {
+public:
+    QString folder;
+    std::optional<QStringList> OpenFiles(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> SelectDirectory(const QString&, const QString&) override { return folder; }
+    void ShowMessage(const QString&) override {}
+    void ShowError(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+};
+
+void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
+{
+    QTemporaryDir folder;
+    const QByteArray native = PathToNative(folder.path());
+    // The media kinds in turn, in mixed case, as a collection grown over the years holds them.
+    constexpr std::array<const char*, 7> kMedia {".mp3", ".MP3", ".wav", ".avi", ".Mpg", ".wma", ".mid"};
+    for (int i = 0; i < files; ++i) {
+        const QByteArray path = native + "/track " + QByteArray::number(i) + " - Some Artist - A Song Title"
+                              + kMedia[size_t(i) % kMedia.size()];
+        close(open(path.constData(), O_WRONLY | O_CREAT, 0644));
+    }
+    std::printf("%d files:\n", files);
+
+    ListPlainly(native); // warms the caches for both runs
+    size_t listed = 0;
+    const Figures floor = Measure([&] { listed = ListPlainly(native); });
+    Print("floor: list once per mask, sort the names", floor);
+
+    FolderAnswer dialogs;
+    dialogs.folder = folder.path();
+    TForm1 window({mediaPlayer, volume, dialogs});
+    window.show();
+    QApplication::processEvents();
+    const Figures add = Measure([&] { window.Image12Click(); });
+    Print("add the folder (both views filled)", add);
+
+    QElapsedTimer clock;
+    clock.start();
+    window.repaint();
+    const double paint = clock.nsecsElapsed() / 1e6;
+    std::printf("  %d entries (floor listed %zu); %.2f x the floor's time; %.0f bytes per entry;\n"
+                "  the window painted again %.1f ms after the operation ended\n\n",
+                window.ListBox1->Count(), listed, add.milliseconds / floor.milliseconds,
+                double(add.residentAdded) / files, paint);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    MpvMediaPlayer mediaPlayer;
+    MpvOutputVolume volume(mediaPlayer);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {10000, 100000};
+    for (int files : sizes)
+        Run(files, mediaPlayer, volume);
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "app/TForm1.h"
+
+#include "platform/FileSearch.h"
+#include "playlist/DisplayName.h"
+
+#include <array>
+
+namespace {
+
+// What adding a folder takes from it, in this order. The playlists of the folder are expanded
+// into their entries.
+struct FolderMask {
+    const char* pattern;
+    bool playlist;
+};
+constexpr std::array<FolderMask, 8> kFolderMasks {{
+    {"*.mp3", false},
+    {"*.avi", false},
+    {"*.wav", false},
+    {"*.wma", false},
+    {"*.mid", false},
+    {"*.cda", false},
+    {"*.m3u", true},
+    {"*.mpg", false},
+}};
+
+// The kinds of files a drop takes, by the last three letters of the name.
+bool PassesDropFilter(const QString& name)
+{
+    static const QStringList accepted {"MP3", "MID", "WAV", "CDA", "MPG", "M3U", "WMA"};
+    return accepted.contains(name.right(3).toUpper());
+}
+
+bool IsDroppedPlaylist(const QString& name)
+{
+    return name.right(3).toUpper() == QLatin1String("M3U");
+}
+
+// A file chosen in a dialog is read as a playlist when its path ends in the letters m3u.
+bool IsChosenPlaylist(const QString& path)
+{
+    return path.right(3).toLower() == QLatin1String("m3u");
+}
+
+// The folder of a path, with its trailing "/".
+QString FolderOf(const QString& path)
+{
+    return path.chopped(DisplayName(path).size());
+}
+
+// The folder followed by "/": the paths of its entries begin with this.
+QString FolderPrefix(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// A folder exists when its "." entry does (a literal test of exactly that name: wildcard
+// characters in the folder's own name are not expanded).
+bool FolderExists(const QString& folder)
+{
+    return FileExists(FolderPrefix(folder) + QLatin1Char('.'));
+}
+
+QString CountOnTwoLines(const TListBox& list)
+{
+    return QStringLiteral("Песен:\n") + QString::number(list.Count());
+}
+
+// Gives ListBox2 the names of the ListBox1 lines it lacks, so that line i of ListBox2 is again
+// the name of line i of ListBox1.
+void AppendMissingNames(const TListBox& paths, TListBox& names)
+{
+    QStringList missing;
+    for (qsizetype i = names.Count(); i < paths.Count(); ++i)
+        missing.append(DisplayName(paths.Items()[i]));
+    names.AddItems(missing);
+}
+
+// Runs an adding operation. When a playlist cannot be read part-way, the operation ends there:
+// the entries added so far stay, both views are made parallel again, the staging list is emptied,
+// and the error goes on to the error box.
+template <typename Operation>
+void KeepingViewsParallel(TForm1& form, Operation operation)
+{
+    try {
+        operation();
+    } catch (...) {
+        AppendMissingNames(*form.ListBox1, *form.ListBox2);
+        form.ListBox3->Clear();
+        throw;
+    }
+}
+
+} // namespace
+
+// Appends the chosen files of a confirmed dialog (playlists expanded, with the chosen files'
+// folder as the base of their relative lines), rebuilds the names and selects the first entry.
+// The caller has emptied ListBox2. Chosen files are taken as they are: a name typed in the dialog
+// may not exist yet, and only playing it will tell.
+void TForm1::AddDialogFiles(TOpenDialog& dialog)
+{
+    const QString baseFolder = FolderOf(dialog.FileName);
+    KeepingViewsParallel(*this, [&] {
+        QStringList media;
+        for (const QString& path : dialog.Files) {
+            if (IsChosenPlaylist(path)) {
+                ListBox1->AddItems(media);
+                media.clear();
+                LoadPlaylistFile(path, baseFolder);
+                ListBox1->AddItems(ListBox3->Items());
+                ListBox3->Clear();
+            } else {
+                media.append(path);
+            }
+        }
+        ListBox1->AddItems(media);
+    });
+    AppendMissingNames(*ListBox1, *ListBox2);
+    ListBox2->SetItemIndex(0);
+    ListBox1->SetItemIndex(0);
+}
+
+void TForm1::AddDroppedFile(const QString& path)
+{
+    const QString name = DisplayName(path);
+    if (!PassesDropFilter(name))
+        return;
+    if (IsDroppedPlaylist(name)) {
+        LoadPlaylistFile(path, FolderOf(path));
+        MoveStagedEntriesToPlaylist();
+    } else {
+        ListBox1->Add(path);
+        ListBox2->Add(name);
+    }
+}
+
+void TForm1::WMDropFiles(const QStringList& paths)
+{
+    KeepingViewsParallel(*this, [&] {
+        for (const QString& path : paths)
+            AddDroppedFile(path);
+    });
+    Label1->SetCaption(CountOnTwoLines(*ListBox1));
+}
+
+void TForm1::Im1Click()
+{
+    if (ListBox1->Count() == 0) {
+        ResetDisplay();
+        Label2->SetCaption(QStringLiteral("------"));
+    }
+    if (OpenDialog1.Execute()) {
+        ListBox1->Clear();
+        ListBox2->Clear();
+        ListBox3->Clear();
+        AddDialogFiles(OpenDialog1);
+        Label1->SetCaption(CountOnTwoLines(*ListBox1));
+        if (const int selected = ListBox1->ItemIndex(); selected >= 0)
+            Label2->SetCaption(ShowFullPaths ? ListBox1->Item(selected) : ListBox2->Item(selected));
+    }
+    // Also after a cancelled dialog: the selected entry starts again (or resumes after Pause).
+    if (ListBox1->Count() > 0)
+        PlayCurrent();
+}
+
+void TForm1::Image13Click()
+{
+    if (!OpenDialog2.Execute())
+        return;
+    ListBox2->Clear();
+    AddDialogFiles(OpenDialog2);
+    Label1->SetCaption(QStringLiteral("Песен: ") + QString::number(ListBox1->Count()));
+}
+
+// Appends the media files of one folder, not of its subfolders, mask by mask; the matches of one
+// mask come in name order. Only ListBox1's selection moves to the first entry.
+void TForm1::Image12Click()
+{
+    if (!LastFolder.isEmpty() && !FolderExists(LastFolder))
+        LastFolder.clear();
+    if (const std::optional<QString> folder
+        = m_dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), LastFolder)) {
+        LastFolder = *folder;
+        const QString prefix = FolderPrefix(LastFolder);
+        KeepingViewsParallel(*this, [&] {
+            for (const FolderMask& mask : kFolderMasks) {
+                const QStringList names = FindFiles(prefix + QLatin1String(mask.pattern));
+                if (mask.playlist) {
+                    for (const QString& name : names)
+                        LoadPlaylistFile(prefix + name, prefix);
+                    MoveStagedEntriesToPlaylist();
+                } else {
+                    QStringList paths;
+                    paths.reserve(names.size());
+                    for (const QString& name : names)
+                        paths.append(prefix + name);
+                    ListBox1->AddItems(paths);
+                    ListBox2->AddItems(names);
+                }
+            }
+        });
+        ListBox1->SetItemIndex(0);
+    }
+    // Also when cancelled.
+    Label1->SetCaption(CountOnTwoLines(*ListBox1));
+}

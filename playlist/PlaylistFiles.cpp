@@ -1,0 +1,68 @@
+#include "app/TForm1.h"
+
+#include "platform/FileSearch.h"
+#include "platform/NativePath.h"
+#include "platform/SafeFile.h"
+#include "playlist/DisplayName.h"
+#include "playlist/PlaylistLines.h"
+
+namespace {
+
+// The path a playlist line names, or nothing for a comment or an empty line. A line beginning
+// with "/" is absolute; any other is relative to the playlist's folder (baseFolder ends with "/").
+// Playlists made on Windows separate the folders of relative lines with "\": they are read with
+// "/", the separator here.
+QString CandidateOfLine(const QByteArray& line, const QString& baseFolder)
+{
+    if (line.isEmpty() || line.front() == '#')
+        return {};
+    if (line.front() == '/')
+        return PathFromNative(line);
+    QByteArray relative = line;
+    relative.replace('\\', '/');
+    return baseFolder + PathFromNative(relative);
+}
+
+} // namespace
+
+void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
+{
+    // Kept aside and appended in one batch at the end: fast for a hundred thousand entries, and a
+    // file that fails half-way appends nothing.
+    QStringList accepted;
+    ReadPlaylistLines(path, [&](const QByteArray& line) {
+        QString candidate = CandidateOfLine(line, baseFolder);
+        if (!candidate.isEmpty() && FileExists(candidate))
+            accepted.append(std::move(candidate));
+    });
+    ListBox3->AddItems(accepted);
+}
+
+void TForm1::SavePlaylistFile(const QString& path)
+{
+    QByteArray contents;
+    for (const QString& entry : ListBox1->Items()) {
+        contents.append(PathToNative(entry));
+        contents.append("\r\n");
+    }
+    WriteFileAtomically(path, contents);
+}
+
+void TForm1::MoveStagedEntriesToPlaylist()
+{
+    const QStringList staged = ListBox3->Items();
+    QStringList names;
+    names.reserve(staged.size());
+    for (const QString& path : staged)
+        names.append(DisplayName(path));
+    ListBox1->AddItems(staged);
+    ListBox2->AddItems(names);
+    ListBox3->Clear();
+}
+
+void TForm1::Image7Click()
+{
+    if (!SaveDialog1.Execute() || SaveDialog1.FileName.isEmpty())
+        return;
+    SavePlaylistFile(SaveDialog1.FileName);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Reads a playlist file line by line, streaming it, so that a file of hundreds of megabytes needs
+// no more memory than its longest useful line.
+//
+// Lines end with CR LF, a lone CR or a lone LF; the last line needs no line end. The text ends at
+// the first NUL byte: what follows it is not read. A UTF-8 byte-order mark at the very start is
+// not part of the first line. A line longer than any path can be (4095 bytes) names nothing and is
+// skipped unread. Every other line, empty ones included, is passed to onLine as its exact bytes.
+//
+// Throws PlatformError naming the file when it cannot be opened or read; lines already passed
+// stay passed.
+void ReadPlaylistLines(const QString& path, const std::function<void(const QByteArray& line)>& onLine);

@@ -1,0 +1,264 @@
+// Playlist files: the reader against fixture files on disk, the writer, and the save button.
+#include "platform/NativePath.h"
+#include "platform/PlatformError.h"
+#include "platform/SafeFile.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Files bigger than the limit cannot be written while this lives: a write fails half-way, as on a
+// full disk. (The tests run as root, so a read-only folder would not stop anything.)
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // report EFBIG instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        const rlimit limit {bytes, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved;
+};
+
+} // namespace
+
+class PlaylistFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The playlists' folder, holding the files their lines name.
+    QTemporaryDir m_folder;
+    QString m_base; // the folder with its trailing "/"
+
+    // The playlist list.m3u in the folder, with these bytes.
+    QString Playlist(const QByteArray& contents)
+    {
+        const QString path = m_base + "list.m3u";
+        WriteFileAtomically(path, contents);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_base = m_folder.path() + '/';
+        for (const char* name : {"song.mp3", "Other.WAV", " #hash.mp3", ".hidden.mp3", "Песня.mp3",
+                                 "bad\xff name.mp3"})
+            WriteFileAtomically(m_base + PathFromNative(name), "media");
+        QVERIFY(QDir(m_base).mkpath("Album.mp3"));
+        QVERIFY(QDir(m_base).mkpath("sub"));
+        WriteFileAtomically(m_base + "sub/inner.mp3", "media");
+    }
+
+    // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
+    void cleanupTestCase() { QCOMPARE(unlink(PathToNative(m_base).append("bad\xff name.mp3").constData()), 0); }
+
+    void readerKeepsLinesNamingSomething_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QStringList>("expected"); // relative to the base folder unless absolute
+
+        const QByteArray base = PathToNative(m_base);
+        QByteArray garbage = MediaFixtures::RandomBytes(20000);
+        garbage.replace('\0', '\x01');
+
+        QTest::newRow("header, information line, entry")
+            << QByteArray("#EXTM3U\r\n#EXTINF:213,Artist - Title\r\nsong.mp3\r\n") << QStringList {"song.mp3"};
+        QTest::newRow("relative and absolute, in order")
+            << QByteArray("Other.WAV\r\n" + base + "song.mp3\r\n") << QStringList {"Other.WAV", m_base + "song.mp3"};
+        QTest::newRow("missing files are dropped")
+            << QByteArray("missing.mp3\r\n/no/such/folder/song.mp3\r\nsong.mp3\r\n") << QStringList {"song.mp3"};
+        QTest::newRow("empty lines are dropped")
+            << QByteArray("\r\n\r\nsong.mp3\r\n\r\n") << QStringList {"song.mp3"};
+        QTest::newRow("blank then # is a path, not a comment")
+            << QByteArray(" #hash.mp3\r\n #nothing\r\n") << QStringList {" #hash.mp3"};
+        QTest::newRow("blanks are part of the name")
+            << QByteArray("song.mp3 \r\n") << QStringList {};
+        QTest::newRow("hidden file") << QByteArray(".hidden.mp3") << QStringList {".hidden.mp3"};
+        QTest::newRow("a folder is an entry") << QByteArray("Album.mp3\r\n") << QStringList {"Album.mp3"};
+        QTest::newRow("relative line into a subfolder") << QByteArray("sub/inner.mp3") << QStringList {"sub/inner.mp3"};
+        QTest::newRow("Windows separators in relative lines")
+            << QByteArray("sub\\inner.mp3\r\n") << QStringList {"sub/inner.mp3"};
+
+        // A wildcard line is kept as written when anything in its one folder matches.
+        QTest::newRow("wildcard matching") << QByteArray("*.mp3\r\nSONG.MP?\r\nsub/*.MP3\r\n")
+                                           << QStringList {"*.mp3", "SONG.MP?", "sub/*.MP3"};
+        QTest::newRow("wildcard matching nothing") << QByteArray("*.ogg\r\n") << QStringList {};
+        QTest::newRow("wildcards search one folder, never a tree")
+            << QByteArray("*/inner.mp3\r\n") << QStringList {};
+
+        QTest::newRow("CR LF") << QByteArray("#EXTM3U\r\nsong.mp3\r\n\r\nOther.WAV\r\n")
+                               << QStringList {"song.mp3", "Other.WAV"};
+        QTest::newRow("lone CR") << QByteArray("#EXTM3U\rsong.mp3\r\rOther.WAV\r")
+                                 << QStringList {"song.mp3", "Other.WAV"};
+        QTest::newRow("lone LF") << QByteArray("#EXTM3U\nsong.mp3\n\nOther.WAV")
+                                 << QStringList {"song.mp3", "Other.WAV"};
+        QTest::newRow("LF CR is two line ends") << QByteArray("song.mp3\n\rOther.WAV")
+                                                << QStringList {"song.mp3", "Other.WAV"};
+
+        QTest::newRow("a NUL byte ends the text")
+            << QByteArray("song.mp3\r\nOther.WAV" + QByteArray(1, '\0') + "\r\nsub/inner.mp3\r\n") << QStringList {"song.mp3", "Other.WAV"};
+        QTest::newRow("UTF-8 byte-order mark before a comment")
+            << QByteArray("\xEF\xBB\xBF#EXTM3U\r\nsong.mp3\r\n") << QStringList {"song.mp3"};
+        QTest::newRow("UTF-8 byte-order mark before an entry")
+            << QByteArray("\xEF\xBB\xBFsong.mp3\r\n") << QStringList {"song.mp3"};
+        QTest::newRow("Cyrillic name") << QByteArray("Песня.mp3\r\n") << QStringList {"Песня.mp3"};
+        QTest::newRow("name that is not UTF-8, kept byte for byte")
+            << QByteArray("bad\xff name.mp3\r\n") << QStringList {PathFromNative("bad\xff name.mp3")};
+
+        QTest::newRow("line of megabytes between entries")
+            << QByteArray("song.mp3\r\n" + QByteArray(3 << 20, 'x') + "\r\nOther.WAV\r\n")
+            << QStringList {"song.mp3", "Other.WAV"};
+        QTest::newRow("binary garbage around an entry")
+            << QByteArray(garbage + "\r\nsong.mp3\r\n" + garbage) << QStringList {"song.mp3"};
+        QTest::newRow("empty file") << QByteArray() << QStringList {};
+    }
+
+    void readerKeepsLinesNamingSomething()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, expected);
+        for (QString& entry : expected) {
+            if (!entry.startsWith('/'))
+                entry.prepend(m_base);
+        }
+        WindowFixture fixture;
+        fixture.window->LoadPlaylistFile(Playlist(contents), m_base);
+        QCOMPARE(fixture.window->ListBox3->Items(), expected);
+        // The reader fills the staging list only.
+        QCOMPARE(fixture.window->ListBox1->Count(), 0);
+        QCOMPARE(fixture.window->ListBox2->Count(), 0);
+    }
+
+    void filesReadInARowAccumulate()
+    {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.LoadPlaylistFile(Playlist("song.mp3\r\n"), m_base);
+        window.LoadPlaylistFile(Playlist("Other.WAV\r\nsong.mp3\r\n"), m_base);
+        QCOMPARE(window.ListBox3->Items(), QStringList({m_base + "song.mp3", m_base + "Other.WAV", m_base + "song.mp3"}));
+
+        window.MoveStagedEntriesToPlaylist();
+        QCOMPARE(window.ListBox1->Items(), QStringList({m_base + "song.mp3", m_base + "Other.WAV", m_base + "song.mp3"}));
+        QCOMPARE(window.ListBox2->Items(), QStringList({"song.mp3", "Other.WAV", "song.mp3"}));
+        QCOMPARE(window.ListBox3->Count(), 0);
+    }
+
+    void unreadableFileIsAnErrorNamingIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "no-such-list.m3u";
+        QTest::newRow("a folder") << "Album.mp3";
+    }
+
+    void unreadableFileIsAnErrorNamingIt()
+    {
+        QFETCH(QString, name);
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.LoadPlaylistFile(Playlist("song.mp3\r\n"), m_base);
+        try {
+            window.LoadPlaylistFile(m_base + name, m_base);
+            QFAIL("reading should have failed");
+        } catch (const PlatformError& error) {
+            QVERIFY2(error.Message().contains(m_base + name), qPrintable(error.Message()));
+        }
+        QCOMPARE(window.ListBox3->Items(), QStringList {m_base + "song.mp3"});
+    }
+
+    // Every entry followed by CR LF, the bytes of each path exactly; reading the file back gives
+    // the same playlist.
+    void writerWritesEveryEntryWithCrLf()
+    {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        const QStringList entries {m_base + "song.mp3", m_base + "Песня.mp3", m_base + PathFromNative("bad\xff name.mp3"),
+                                   m_base + "song.mp3"};
+        window.ListBox1->AddItems(entries);
+        const QString saved = m_base + "saved.m3u";
+        window.SavePlaylistFile(saved);
+
+        const QByteArray base = PathToNative(m_base);
+        QCOMPARE(ReadWholeFile(saved), QByteArray(base + "song.mp3\r\n" + base + "Песня.mp3\r\n" + base
+                                                  + "bad\xff name.mp3\r\n" + base + "song.mp3\r\n"));
+        window.LoadPlaylistFile(saved, QStringLiteral("/elsewhere/"));
+        QCOMPARE(window.ListBox3->Items(), entries);
+    }
+
+    void writerWritesEmptyPlaylistAsEmptyFile()
+    {
+        WindowFixture fixture;
+        const QString saved = m_base + "empty.m3u";
+        WriteFileAtomically(saved, "old contents\r\n");
+        fixture.window->SavePlaylistFile(saved);
+        QCOMPARE(ReadWholeFile(saved), QByteArray());
+    }
+
+    // The save button: the dialog's settings, a cancel or an empty name writes nothing, and the
+    // name chosen last is offered again.
+    void saveButtonWritesTheChosenFile()
+    {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.ListBox1->AddItems({m_base + "song.mp3"});
+        window.ListBox2->AddItems({"song.mp3"});
+        window.ListBox1->SetItemIndex(0);
+        const QString saved = m_base + "chosen.m3u";
+        fixture.dialogs.SaveAnswers = {std::nullopt, QString(), saved, std::nullopt};
+
+        window.Image7Click(); // cancelled
+        window.Image7Click(); // empty name
+        QVERIFY(!QFile::exists(saved));
+        window.Image7Click();
+        QCOMPARE(ReadWholeFile(saved), PathToNative(m_base) + "song.mp3\r\n");
+        window.Image7Click();
+
+        const FileDialogRequest& request = fixture.dialogs.SaveRequests.first();
+        QCOMPARE(request.Title, QStringLiteral("сохранить плей лист"));
+        QCOMPARE(request.Filter, QStringLiteral("плей лист|*.m3u"));
+        QCOMPARE(request.DefaultExt, QStringLiteral("*.m3u"));
+        QCOMPARE(fixture.dialogs.SaveRequests.last().InitialFileName, saved);
+        QCOMPARE(window.ListBox1->Items(), QStringList {m_base + "song.mp3"});
+        QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    }
+
+    // A save that fails half-way (a full disk) is shown in the error box and leaves the old file
+    // as it was.
+    void failedSaveKeepsTheOldFile()
+    {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        const QString saved = m_base + "kept.m3u";
+        WriteFileAtomically(saved, "old entry\r\n");
+        QStringList entries;
+        for (int i = 0; i < 2000; ++i)
+            entries.append(m_base + QString("track %1.mp3").arg(i));
+        window.ListBox1->AddItems(entries);
+        fixture.dialogs.SaveAnswers = {saved};
+        {
+            FileSizeLimit fullDisk(4096);
+            QTest::mouseClick(window.Image7, Qt::LeftButton);
+        }
+        QCOMPARE(fixture.dialogs.Errors.size(), 1);
+        QVERIFY2(fixture.dialogs.Errors.first().contains(saved), qPrintable(fixture.dialogs.Errors.first()));
+        QCOMPARE(ReadWholeFile(saved), QByteArray("old entry\r\n"));
+        QCOMPARE(QDir(m_base).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList {});
+    }
+};
+
+PLAYER_TEST_MAIN(PlaylistFilesTest)
+#include "test_playlist_files.moc"
