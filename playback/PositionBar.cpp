@@ -1,0 +1,159 @@
+#include "app/TForm1.h"
+
+#include <QCursor>
+
+#include <algorithm>
+#include <limits>
+
+// The 300 ms clock and the position bar. The thumb Image6 runs along the bar Panel1 from Left 0
+// to ThumbTravel. A pixel stands for PositionStep = TrackLength div ThumbTravel milliseconds, and
+// the thumb's Left is the position div PositionStep: two truncating divisions in this order, so
+// near the end of a track the thumb can run a little past the bar's end. Tracks shorter than the
+// thumb's travel have a step of 0: their thumb moves in proportion instead.
+
+namespace {
+
+int ThumbTravel(const TForm1& form)
+{
+    return form.Panel1->width() - form.Image6->width();
+}
+
+int PositionStep(int trackLength, int thumbTravel)
+{
+    return thumbTravel > 0 ? trackLength / thumbTravel : 0;
+}
+
+// The thumb's Left for a position of the track.
+int ThumbLeftAt(qint64 position, int trackLength, int thumbTravel)
+{
+    if (const int step = PositionStep(trackLength, thumbTravel); step > 0)
+        return static_cast<int>(position / step);
+    return trackLength > 0 ? static_cast<int>(position * thumbTravel / trackLength) : 0;
+}
+
+// The position of the track that a thumb Left stands for.
+qint64 PositionAtThumb(int left, int trackLength, int thumbTravel)
+{
+    if (const int step = PositionStep(trackLength, thumbTravel); step > 0)
+        return qint64(step) * left;
+    return thumbTravel > 0 ? qint64(left) * trackLength / thumbTravel : 0;
+}
+
+void MoveToLeft(QWidget& control, int left)
+{
+    control.move(left, control.y());
+}
+
+} // namespace
+
+void TForm1::MT1Timer()
+{
+    if (MediaPlayer1.FileName.isEmpty())
+        return;
+    setWindowTitle(NextTickerFrame(Ticker));
+
+    TrackLength = static_cast<int>(std::min<qint64>(MediaPlayer1.Length(), std::numeric_limits<int>::max()));
+    const int travel = ThumbTravel(*this);
+    const int left = ThumbLeftAt(MediaPlayer1.Position(), TrackLength, travel);
+    // While the user drags the thumb, only the second thumb shows where the track is.
+    if (ThumbDragging) {
+        MoveToLeft(*Image66, left);
+        return;
+    }
+    MoveToLeft(*Image6, left);
+    MoveToLeft(*Image66, Image6->x());
+
+    // The end of the track: the media has really ended, or the user put the thumb at the end of
+    // the bar. (The thumb's own place is no sign of it: its step is rounded down, so it reaches
+    // the end of the bar before the end of the track.)
+    if (!MediaPlayer1.EndReached() && !m_thumbPutAtEnd)
+        return;
+    if (RepeatMode == 1) {
+        SeekPlayer(0);
+        MediaPlayer1.Play();
+    } else if (RepeatMode == 0) {
+        NextTrack();
+    }
+}
+
+void TForm1::Image6MouseDown()
+{
+    Image66->show();
+    Image6->LoadFromResourceName(QStringLiteral("BEG3"));
+    ThumbDragging = true;
+}
+
+// x is the pointer's place in the thumb: the thumb's centre follows the pointer while the pointer
+// lies within the drag bounds of the last paint.
+void TForm1::Image6MouseMove(int x)
+{
+    if (!Image6Hover) {
+        Image6->LoadFromResourceName(QStringLiteral("BEG2"));
+        Image6Hover = true;
+    }
+    if (!ThumbDragging)
+        return;
+    const int offset = QCursor::pos().x() - DragLeftBound;
+    if (offset >= 0 && offset <= DragRightBound)
+        MoveToLeft(*Image6, Image6->x() + x - Image6->width() / 2);
+}
+
+// The track plays on from where the thumb was let go, whatever it did before.
+void TForm1::Image6MouseUp()
+{
+    Image66->hide();
+    Image6->LoadFromResourceName(QStringLiteral("BEG1"));
+    ThumbDragging = false;
+    MediaPlayer1.Pause();
+    PlayFromThumb();
+}
+
+// A click on the bar. Before its left end the selected entry starts anew; elsewhere the thumb's
+// centre goes to the click, or past the bar's right end the thumb goes to the end, and the track
+// plays from there.
+void TForm1::Panel1MouseUp(int x)
+{
+    if (!Panel1->isEnabled())
+        return;
+    const int half = Image6->width() / 2;
+    if (x < half) {
+        MoveToLeft(*Image6, 0);
+        SeekPlayer(0);
+        PlayCurrent();
+        return;
+    }
+    MoveToLeft(*Image6, x <= Panel1->width() - half ? x - half : ThumbTravel(*this));
+    PlayFromThumb();
+}
+
+// The screen x from which the pointer drags the thumb, and how far beyond it.
+void TForm1::FormPaint()
+{
+    DragLeftBound = x() + Image6->width() / 2 + 3;
+    DragRightBound = width() - (Image6->width() / 2 + 12);
+}
+
+// Every seek of the window goes here: afterwards the player no longer stands where the user put
+// the thumb at the end.
+void TForm1::SeekPlayer(qint64 position)
+{
+    m_thumbPutAtEnd = false;
+    MediaPlayer1.SetPosition(position);
+}
+
+// The track plays from the place of the thumb. A thumb at the end of the bar or beyond it ends
+// the track instead: the player waits there, stopped, and the next tick applies the repeat mode.
+// (Beyond the end the thumb stands for a place past the end of the track, and Play from there
+// would start the track again from its beginning.) With no track open, as after a failed open,
+// there is nothing to end.
+void TForm1::PlayFromThumb()
+{
+    const int travel = ThumbTravel(*this);
+    if (Image6->x() >= travel) {
+        SeekPlayer(PositionAtThumb(travel, TrackLength, travel));
+        m_thumbPutAtEnd = MediaPlayer1.Mode() != TMPModes::mpNotReady;
+        return;
+    }
+    SeekPlayer(PositionAtThumb(Image6->x(), TrackLength, travel));
+    MediaPlayer1.Play();
+}

@@ -1,0 +1,147 @@
+#include "app/TForm1.h"
+
+#include <QRandomGenerator>
+
+// Transport: playing the selected entry, stepping through the playlist, pause and stop, and the
+// two play modes. The player stays silent while nothing is open (before the first track and after
+// a failed open), so none of these add an error of their own in that state.
+
+void TForm1::PlayCurrent()
+{
+    // After the Pause button, Play only toggles the pause back; the track is not reopened.
+    if (ResumeOnPlay) {
+        MediaPlayer1.Pause();
+        ResumeOnPlay = false;
+        return;
+    }
+
+    MediaPlayer1.FileName.clear();
+    if (ListBox1->Count() == 0) {
+        Panel1->setEnabled(false);
+        return;
+    }
+    if (ListBox1->ItemIndex() == -1)
+        ListBox1->SetItemIndex(0);
+    const int index = ListBox1->ItemIndex();
+
+    // An error while opening leaves the labels, the ticker and the bar as they were, and the
+    // failed path in FileName.
+    MediaPlayer1.FileName = ListBox1->Item(index);
+    m_thumbPutAtEnd = false;
+    MediaPlayer1.Open();
+    MediaPlayer1.Play();
+
+    TrackStarted = true;
+    Panel1->setEnabled(true);
+    Label3->SetCaption(QStringLiteral("Номер дорожки:\n%1").arg(index + 1));
+    Ticker.Text = u' ' + ListBox2->Item(index) + QStringLiteral("   ");
+    Ticker.Step = 1;
+    Ticker.Effect = EffectTypeOut;
+    Label2->SetCaption(ListBox1->Item(index));
+    ListBox2->SetItemIndex(index);
+}
+
+void TForm1::NextTrack()
+{
+    const int count = ListBox1->Count();
+    if (count == 0)
+        return;
+    if (RandomOrder) {
+        ListBox1->SetItemIndex(RandomIndex(count));
+    } else {
+        const int next = ListBox1->ItemIndex() + 1;
+        ListBox1->SetItemIndex(next < count ? next : 0);
+    }
+    PlayCurrent();
+}
+
+// With random order on, this plays the current entry again from its start; with it off, it steps
+// back, and from the first entry it jumps to a random one.
+void TForm1::PreviousTrack()
+{
+    if (MediaPlayer1.FileName.isEmpty())
+        return;
+    const int count = ListBox1->Count();
+    if (count == 0)
+        return;
+    if (!RandomOrder) {
+        const int index = ListBox1->ItemIndex();
+        ListBox1->SetItemIndex(index > 0 ? index - 1 : RandomIndex(count));
+    }
+    PlayCurrent();
+}
+
+int TForm1::RandomIndex(int count)
+{
+    return count > 0 ? static_cast<int>(QRandomGenerator::global()->bounded(count)) : 0;
+}
+
+void TForm1::TogglePause()
+{
+    if (!MediaPlayer1.FileName.isEmpty())
+        MediaPlayer1.Pause();
+}
+
+// Shows the idle texts and stops the track; the file name, the selection and the bar stay.
+void TForm1::ResetDisplay()
+{
+    Label1->SetCaption(QStringLiteral("Песен:"));
+    Label3->SetCaption(QStringLiteral("№ дорожки:"));
+    Label2->SetCaption(QStringLiteral("------"));
+    Ticker.Text = IdleTickerText();
+    Ticker.Step = 1;
+    Ticker.Effect = EffectRotate;
+    if (TrackStarted)
+        MediaPlayer1.Stop();
+}
+
+void TForm1::Image1Click()
+{
+    PlayCurrent();
+}
+
+void TForm1::Image2Click()
+{
+    PreviousTrack();
+}
+
+void TForm1::Image3Click()
+{
+    NextTrack();
+}
+
+// Stop: idle texts, the thumb back at the start of the bar, the track rewound.
+void TForm1::Image4Click()
+{
+    ResetDisplay();
+    Image6->move(0, Image6->y());
+    if (TrackStarted)
+        SeekPlayer(0);
+}
+
+// The flag is set on every click, the resuming one too: the next Play toggles the pause again.
+void TForm1::Image5Click()
+{
+    TogglePause();
+    ResumeOnPlay = true;
+}
+
+void TForm1::Image9Click()
+{
+    RandomOrder = !RandomOrder;
+}
+
+void TForm1::RadioButton1Click()
+{
+    RepeatMode = 1;
+}
+
+void TForm1::RadioButton2Click()
+{
+    RepeatMode = 0;
+}
+
+void TForm1::RadioButton3Click()
+{
+    RepeatMode = 10;
+}

@@ -1,0 +1,407 @@
+// The 300 ms clock and the position bar against the fake player: where the thumb stands, clicks
+// and drags on the bar, and the end of a track in each repeat mode.
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
+
+namespace {
+
+constexpr qint64 kLength = 180000; // the fake's tracks last three minutes unless a test says otherwise
+
+// Fills the playlist with /music/<name> entries and plays the first; one tick lets the bar learn
+// the track's length. The player's record of calls starts empty afterwards.
+void StartPlaying(WindowFixture& fixture, const QStringList& names = {"a.mp3", "b.mp3", "c.mp3"})
+{
+    TForm1& window = *fixture.window;
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append("/music/" + name);
+    window.ListBox1->AddItems(paths);
+    window.ListBox2->AddItems(names);
+    window.PlayCurrent();
+    window.MT1Timer();
+    fixture.player.Calls.clear();
+}
+
+// The pointer, with the left button held, moves to screen x over the thumb.
+void DragPointerTo(TForm1& window, int screenX)
+{
+    const QPoint thumbOrigin = window.Image6->mapToGlobal(QPoint(0, 0));
+    QCursor::setPos(screenX, thumbOrigin.y() + 7);
+    QTest::mouseMove(window.Image6, QPoint(screenX - thumbOrigin.x(), 7));
+}
+
+// The thumb is pressed, moved so that its centre is at screen x, and let go there.
+void DragThumbTo(TForm1& window, int screenX)
+{
+    QTest::mousePress(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    DragPointerTo(window, screenX);
+    const QPoint thumbOrigin = window.Image6->mapToGlobal(QPoint(0, 0));
+    QTest::mouseRelease(window.Image6, Qt::LeftButton, {}, QPoint(screenX - thumbOrigin.x(), 7));
+}
+
+// The screen x of the window's left edge plus offset, with the drag bounds of a fresh paint.
+int ScreenXOfWindow(TForm1& window, int offset)
+{
+    window.FormPaint();
+    return window.x() + offset;
+}
+
+enum class EndBy { MediaEnded, ClickPastBarEnd, DragToBarEnd };
+
+} // namespace
+
+Q_DECLARE_METATYPE(EndBy)
+
+class PositionBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clockIsIdleWithoutTrack();
+    void thumbFollowsPosition_data();
+    void thumbFollowsPosition();
+    void clicksOnBar_data();
+    void clicksOnBar();
+    void disabledBarIgnoresClicks();
+    void endOfTrack_data();
+    void endOfTrack();
+    void noEndBeforeMediaEnds_data();
+    void noEndBeforeMediaEnds();
+    void shortTracks_data();
+    void shortTracks();
+    void dragFollowsPointerWithinBounds_data();
+    void dragFollowsPointerWithinBounds();
+    void whileDraggingOnlySecondThumbMoves();
+    void releasePlaysFromThumb_data();
+    void releasePlaysFromThumb();
+    void pauseButtonThenEndSkipsOneEntry();
+};
+
+void PositionBarTest::clockIsIdleWithoutTrack()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    window.MT1Timer();
+    window.MT1Timer();
+    QCOMPARE(window.windowTitle(), "Brovex Player (regisry version)");
+    QCOMPARE(window.Image6->x(), 1);
+    QVERIFY(fixture.player.Calls.isEmpty());
+    QCOMPARE(window.MT1.interval(), 300);
+    QVERIFY(window.MT1.isActive());
+}
+
+void PositionBarTest::thumbFollowsPosition_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<int>("left");
+
+    QTest::newRow("start") << kLength << qint64(0) << 0;
+    QTest::newRow("middle: 477 ms a pixel") << kLength << qint64(89676) << 188;
+    QTest::newRow("one pixel before the end") << kLength << qint64(179352) << 376;
+    QTest::newRow("end of the bar") << kLength << qint64(179829) << 377;
+    QTest::newRow("end of the track") << kLength << qint64(kLength) << 377;
+    // The step is rounded down before the division: the thumb runs past the bar's end.
+    QTest::newRow("step rounded down first") << qint64(1000) << qint64(500) << 250;
+    QTest::newRow("one pixel per ms") << qint64(377) << qint64(200) << 200;
+    // Shorter than the bar is wide: the thumb moves in proportion.
+    QTest::newRow("short track") << qint64(300) << qint64(150) << 188;
+    QTest::newRow("short track at its end") << qint64(376) << qint64(376) << 377;
+    QTest::newRow("zero length") << qint64(0) << qint64(0) << 0;
+}
+
+void PositionBarTest::thumbFollowsPosition()
+{
+    QFETCH(qint64, length);
+    QFETCH(qint64, position);
+    QFETCH(int, left);
+
+    WindowFixture fixture;
+    fixture.player.DefaultLength = length;
+    StartPlaying(fixture);
+    fixture.player.SetPlayingPosition(position);
+    fixture.window->MT1Timer();
+
+    QCOMPARE(fixture.window->TrackLength, length);
+    QCOMPARE(fixture.window->Image6->x(), left);
+    QCOMPARE(fixture.window->Image66->x(), left);
+    QVERIFY(fixture.player.Calls.isEmpty());
+}
+
+void PositionBarTest::clicksOnBar_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("200: plays from there") << 200 << 188 << QStringList {"Seek 89676", "Play"};
+    QTest::newRow("12: the bar's first place") << 12 << 0 << QStringList {"Seek 0", "Play"};
+    QTest::newRow("388: one pixel before the end") << 388 << 376 << QStringList {"Seek 179352", "Play"};
+    // At or past the end of the bar the track is over: the player waits at the bar's end.
+    QTest::newRow("389: the end of the bar") << 389 << 377 << QStringList {"Seek 179829"};
+    QTest::newRow("390: one past the end") << 390 << 378 << QStringList {"Seek 179829"};
+    QTest::newRow("395: past the bar's end") << 395 << 377 << QStringList {"Seek 179829"};
+    // Before the bar's start the selected entry starts anew, though another one was playing.
+    QTest::newRow("5: restarts the selected entry") << 5 << 0 << QStringList {"Seek 0", "Open /music/b.mp3", "Play"};
+    QTest::newRow("11: just before the start") << 11 << 0 << QStringList {"Seek 0", "Open /music/b.mp3", "Play"};
+}
+
+void PositionBarTest::clicksOnBar()
+{
+    QFETCH(int, x);
+    QFETCH(int, left);
+    QFETCH(QStringList, calls);
+
+    WindowFixture fixture;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+    window.ListBox1->SetItemIndex(1);
+    QTest::mouseClick(window.Panel1, Qt::LeftButton, {}, QPoint(x, 6));
+
+    QCOMPARE(window.Image6->x(), left);
+    QCOMPARE(fixture.player.Calls, calls);
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
+}
+
+void PositionBarTest::disabledBarIgnoresClicks()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    QVERIFY(!window.Panel1->isEnabled());
+    window.Panel1MouseUp(200);
+    window.Panel1MouseUp(5);
+    QCOMPARE(window.Image6->x(), 1);
+    QVERIFY(fixture.player.Calls.isEmpty());
+}
+
+void PositionBarTest::endOfTrack_data()
+{
+    QTest::addColumn<EndBy>("endBy");
+    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("calls");
+
+    const QList<std::pair<EndBy, const char*>> ends {
+        {EndBy::MediaEnded, "media ended"},
+        {EndBy::ClickPastBarEnd, "click past the bar's end"},
+        {EndBy::DragToBarEnd, "thumb dragged to the bar's end"},
+    };
+    for (const auto& [endBy, how] : ends) {
+        QTest::addRow("%s, repeat the track", how) << endBy << 1 << 0 << QStringList {"Seek 0", "Play"};
+        QTest::addRow("%s, repeat the list", how) << endBy << 0 << 1 << QStringList {"Open /music/b.mp3", "Play"};
+        QTest::addRow("%s, no repeat", how) << endBy << 10 << 0 << QStringList {};
+    }
+}
+
+// The end applies the repeat mode once: the ticks after it find the track playing again, or, with
+// no repeat, the rule finds nothing to do.
+void PositionBarTest::endOfTrack()
+{
+    QFETCH(EndBy, endBy);
+    QFETCH(int, repeatMode);
+    QFETCH(int, selected);
+    QFETCH(QStringList, calls);
+
+    WindowFixture fixture;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+    window.RepeatMode = repeatMode;
+    switch (endBy) {
+    case EndBy::MediaEnded:
+        fixture.player.FinishMedia();
+        break;
+    case EndBy::ClickPastBarEnd:
+        QTest::mouseClick(window.Panel1, Qt::LeftButton, {}, QPoint(395, 6));
+        break;
+    case EndBy::DragToBarEnd:
+        DragThumbTo(window, ScreenXOfWindow(window, 393));
+        break;
+    }
+    fixture.player.Calls.clear();
+
+    window.MT1Timer();
+    window.MT1Timer();
+    window.MT1Timer();
+    QCOMPARE(fixture.player.Calls, calls);
+    QCOMPARE(window.ListBox1->ItemIndex(), selected);
+    QCOMPARE(fixture.player.Mode(), repeatMode == 10 ? TMPModes::mpStopped : TMPModes::mpPlaying);
+    QCOMPARE(window.Image6->x(), repeatMode == 10 ? 377 : 0);
+}
+
+void PositionBarTest::noEndBeforeMediaEnds_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<qint64>("position");
+
+    QTest::newRow("one pixel before the bar's end") << kLength << qint64(179352);
+    QTest::newRow("thumb at the bar's end") << kLength << qint64(179999);
+    QTest::newRow("ten seconds before the end of an hour") << qint64(3600000) << qint64(3590000);
+    QTest::newRow("short track at its last ms") << qint64(200) << qint64(199);
+}
+
+// The thumb reaches the bar's end before the track's end; only the media's real end counts.
+void PositionBarTest::noEndBeforeMediaEnds()
+{
+    QFETCH(qint64, length);
+    QFETCH(qint64, position);
+
+    WindowFixture fixture;
+    fixture.player.DefaultLength = length;
+    StartPlaying(fixture);
+    fixture.player.SetPlayingPosition(position);
+    fixture.window->MT1Timer();
+    fixture.window->MT1Timer();
+    QVERIFY(fixture.player.Calls.isEmpty());
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+}
+
+void PositionBarTest::shortTracks_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<QString>("seekTo200");
+
+    QTest::newRow("zero length") << qint64(0) << "Seek 0";
+    QTest::newRow("1 ms") << qint64(1) << "Seek 0";
+    QTest::newRow("376 ms") << qint64(376) << "Seek 187";
+}
+
+// Shorter than the bar is wide: a click seeks in proportion, and the end is found as for others.
+void PositionBarTest::shortTracks()
+{
+    QFETCH(qint64, length);
+    QFETCH(QString, seekTo200);
+
+    WindowFixture fixture;
+    fixture.player.DefaultLength = length;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+
+    QTest::mouseClick(window.Panel1, Qt::LeftButton, {}, QPoint(200, 6));
+    QCOMPARE(fixture.player.Calls, (QStringList {seekTo200, "Play"}));
+
+    fixture.player.Calls.clear();
+    fixture.player.FinishMedia();
+    window.MT1Timer();
+    QCOMPARE(fixture.player.Calls, (QStringList {"Open /music/b.mp3", "Play"}));
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
+}
+
+void PositionBarTest::dragFollowsPointerWithinBounds_data()
+{
+    QTest::addColumn<int>("pointerOffset"); // from the window's left edge
+    QTest::addColumn<int>("left");          // -1: the thumb stays where it was
+
+    QTest::newRow("left bound") << 15 << 3;
+    QTest::newRow("middle") << 212 << 200;
+    QTest::newRow("right bound") << 393 << 381;
+    QTest::newRow("left of the left bound") << 14 << -1;
+    QTest::newRow("right of the right bound") << 394 << -1;
+}
+
+void PositionBarTest::dragFollowsPointerWithinBounds()
+{
+    QFETCH(int, pointerOffset);
+    QFETCH(int, left);
+
+    WindowFixture fixture;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+    window.move(100, 50);
+    const int before = window.Image6->x();
+
+    QTest::mousePress(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    DragPointerTo(window, ScreenXOfWindow(window, pointerOffset));
+    QCOMPARE(window.Image6->x(), left == -1 ? before : left);
+}
+
+void PositionBarTest::whileDraggingOnlySecondThumbMoves()
+{
+    WindowFixture fixture;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+
+    QVERIFY(window.Image66->isHidden());
+    QTest::mousePress(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    QVERIFY(window.ThumbDragging);
+    QVERIFY(!window.Image66->isHidden());
+    QCOMPARE(window.Image6->PictureName(), "BEG3");
+    DragPointerTo(window, ScreenXOfWindow(window, 112));
+    QCOMPARE(window.Image6->x(), 100);
+    QCOMPARE(window.Image6->PictureName(), "BEG2");
+    QVERIFY(window.Image6Hover);
+
+    fixture.player.SetPlayingPosition(89676);
+    window.MT1Timer();
+    QCOMPARE(window.Image66->x(), 188);
+    QCOMPARE(window.Image6->x(), 100);
+
+    fixture.player.FinishMedia();
+    window.MT1Timer();
+    window.MT1Timer();
+    QCOMPARE(window.Image66->x(), 377);
+    QCOMPARE(window.Image6->x(), 100);
+    QVERIFY(fixture.player.Calls.isEmpty());
+}
+
+void PositionBarTest::releasePlaysFromThumb_data()
+{
+    QTest::addColumn<QString>("before"); // what the track did when the thumb was pressed
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("playing") << "playing" << QStringList {"Pause", "Seek 95400", "Play"};
+    QTest::newRow("paused") << "paused" << QStringList {"Pause", "Seek 95400", "Play"};
+    QTest::newRow("stopped") << "stopped" << QStringList {"Pause", "Seek 95400", "Play"};
+    QTest::newRow("ended") << "ended" << QStringList {"Pause", "Seek 95400", "Play"};
+}
+
+void PositionBarTest::releasePlaysFromThumb()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, calls);
+
+    WindowFixture fixture;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+    fixture.player.SetPlayingPosition(30000);
+    if (before == "paused")
+        fixture.player.Pause();
+    else if (before == "stopped")
+        fixture.player.Stop();
+    else if (before == "ended")
+        fixture.player.FinishMedia();
+    fixture.player.Calls.clear();
+
+    DragThumbTo(window, ScreenXOfWindow(window, 212));
+    QCOMPARE(window.Image6->x(), 200);
+    QCOMPARE(fixture.player.Calls, calls);
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(fixture.player.Position(), 95400);
+    QVERIFY(!window.ThumbDragging);
+    QVERIFY(window.Image66->isHidden());
+    QCOMPARE(window.Image6->PictureName(), "BEG1");
+}
+
+// The Pause button leaves ResumeOnPlay set. At the end of the track the first Next only clears
+// it (the ended player ignores the pause toggle); the next tick finds the end again and plays the
+// entry after.
+void PositionBarTest::pauseButtonThenEndSkipsOneEntry()
+{
+    WindowFixture fixture;
+    StartPlaying(fixture);
+    TForm1& window = *fixture.window;
+    window.Image5Click();
+    window.Image5Click();
+    fixture.player.FinishMedia();
+    fixture.player.Calls.clear();
+
+    window.MT1Timer();
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(fixture.player.Calls, QStringList {"Pause"});
+    QVERIFY(!window.ResumeOnPlay);
+
+    window.MT1Timer();
+    QCOMPARE(window.ListBox1->ItemIndex(), 2);
+    QCOMPARE(fixture.player.Calls, (QStringList {"Pause", "Open /music/c.mp3", "Play"}));
+}
+
+PLAYER_TEST_MAIN(PositionBarTest)
+#include "test_position_bar.moc"

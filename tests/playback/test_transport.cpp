@@ -1,0 +1,422 @@
+// Transport and track sequencing against the fake player: play, pause, stop, next, previous, the
+// play modes, the empty playlist and a file that fails to open.
+#include "platform/PlatformError.h"
+#include "skin/Ticker.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace {
+
+// Fills the playlist with /music/<name> entries, nothing selected.
+void Fill(TForm1& window, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append("/music/" + name);
+    window.ListBox1->AddItems(paths);
+    window.ListBox2->AddItems(names);
+}
+
+const QStringList kThreeTracks {"a.mp3", "b.mp3", "c.mp3"};
+
+// Calls fn, which must raise PlatformError; returns its text.
+QString ErrorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const PlatformError& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+// Presses a transport button as the user does.
+void Click(TImage* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+} // namespace
+
+class TransportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void playSelectsFirstEntryAndShowsIt();
+    void pauseStopPlaySequences_data();
+    void pauseStopPlaySequences();
+    void stopShowsIdleTexts();
+    void stopBeforeAnyTrackLeavesPlayerAlone();
+    void nextAndPrevious_data();
+    void nextAndPrevious();
+    void previousFromFirstEntryPicksRandomEntry();
+    void randomOrderNextPicksAnyEntry();
+    void randomIndexStaysInRange();
+    void emptyPlaylist();
+    void tickerRestartsWithEveryTrackAndReset();
+    void failedOpenLeavesWindowQuiet();
+    void buttonsAndModeControls();
+};
+
+void TransportTest::playSelectsFirstEntryAndShowsIt()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, {"a.mp3", "Б в.ogg"});
+
+    window.PlayCurrent();
+    QCOMPARE(fixture.player.Calls, (QStringList {"Open /music/a.mp3", "Play"}));
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    QCOMPARE(window.ListBox2->ItemIndex(), 0);
+    QCOMPARE(window.Label3->Caption(), "Номер дорожки:\n1");
+    QCOMPARE(window.Label2->Caption(), "/music/a.mp3");
+    QVERIFY(window.Panel1->isEnabled());
+    QVERIFY(window.TrackStarted);
+
+    window.ListBox1->SetItemIndex(1);
+    window.PlayCurrent();
+    QCOMPARE(window.Label3->Caption(), "Номер дорожки:\n2");
+    QCOMPARE(window.Label2->Caption(), "/music/Б в.ogg");
+    QCOMPARE(window.ListBox2->ItemIndex(), 1);
+    QCOMPARE(window.Ticker.Text, " Б в.ogg   ");
+    QCOMPARE(window.Ticker.Step, 1);
+    QCOMPARE(window.Ticker.Effect, EffectTypeOut);
+}
+
+void TransportTest::pauseStopPlaySequences_data()
+{
+    QTest::addColumn<QStringList>("buttons"); // after a first Play
+    QTest::addColumn<QStringList>("calls");   // the player's calls for these buttons
+    QTest::addColumn<TMPModes>("mode");
+
+    QTest::newRow("pause, play: resumes") << QStringList {"Pause", "Play"} << QStringList {"Pause", "Pause"}
+                                         << TMPModes::mpPlaying;
+    QTest::newRow("pause, pause, play: the play pauses again")
+        << QStringList {"Pause", "Pause", "Play"} << QStringList {"Pause", "Pause", "Pause"} << TMPModes::mpPaused;
+    QTest::newRow("pause, pause, play, play: the last play reopens")
+        << QStringList {"Pause", "Pause", "Play", "Play"}
+        << QStringList {"Pause", "Pause", "Pause", "Open /music/a.mp3", "Play"} << TMPModes::mpPlaying;
+    QTest::newRow("pause, stop, play: nothing sounds") << QStringList {"Pause", "Stop", "Play"}
+                                                       << QStringList {"Pause", "Stop", "Seek 0", "Pause"}
+                                                       << TMPModes::mpStopped;
+    QTest::newRow("pause, stop, play, play: the second play reopens")
+        << QStringList {"Pause", "Stop", "Play", "Play"}
+        << QStringList {"Pause", "Stop", "Seek 0", "Pause", "Open /music/a.mp3", "Play"} << TMPModes::mpPlaying;
+    QTest::newRow("stop, play: reopens from the start") << QStringList {"Stop", "Play"}
+                                                        << QStringList {"Stop", "Seek 0", "Open /music/a.mp3", "Play"}
+                                                        << TMPModes::mpPlaying;
+}
+
+void TransportTest::pauseStopPlaySequences()
+{
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, calls);
+    QFETCH(TMPModes, mode);
+
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.Image1Click();
+    fixture.player.SetPlayingPosition(40000);
+    fixture.player.Calls.clear();
+
+    for (const QString& button : buttons) {
+        if (button == "Play")
+            window.Image1Click();
+        else if (button == "Pause")
+            window.Image5Click();
+        else
+            window.Image4Click();
+    }
+    QCOMPARE(fixture.player.Calls, calls);
+    QCOMPARE(fixture.player.Mode(), mode);
+    // Pausing and resuming keep the place in the track; reopening starts at its beginning.
+    if (!calls.contains("Seek 0") && !calls.contains("Open /music/a.mp3"))
+        QCOMPARE(fixture.player.Position(), 40000);
+}
+
+void TransportTest::stopShowsIdleTexts()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.PlayCurrent();
+    window.Image6->move(150, window.Image6->y());
+    window.Label1->SetCaption("Песен: 3");
+
+    window.Image4Click();
+    QCOMPARE(window.Label1->Caption(), "Песен:");
+    QCOMPARE(window.Label3->Caption(), "№ дорожки:");
+    QCOMPARE(window.Label2->Caption(), "------");
+    QCOMPARE(window.Ticker.Text, IdleTickerText());
+    QCOMPARE(window.Ticker.Step, 1);
+    QCOMPARE(window.Ticker.Effect, EffectRotate);
+    QCOMPARE(window.Image6->x(), 0);
+    QCOMPARE(fixture.player.Position(), 0);
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpStopped);
+    // The track stays loaded and selected: the idle text goes on rotating in the caption.
+    QCOMPARE(fixture.player.FileName, "/music/a.mp3");
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    window.MT1Timer();
+    QCOMPARE(window.windowTitle(), IdleTickerText());
+}
+
+void TransportTest::stopBeforeAnyTrackLeavesPlayerAlone()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.Image4Click();
+    QVERIFY(fixture.player.Calls.isEmpty());
+    QCOMPARE(window.Label2->Caption(), "------");
+    QCOMPARE(window.Image6->x(), 0);
+}
+
+void TransportTest::nextAndPrevious_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("selected");       // before the button
+    QTest::addColumn<bool>("randomOrder");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("expected");       // selected afterwards, -1: no selection
+    QTest::addColumn<bool>("plays");
+
+    QTest::newRow("next from the middle") << 3 << 1 << false << "Next" << 2 << true;
+    QTest::newRow("next on the last entry") << 3 << 2 << false << "Next" << 0 << true;
+    QTest::newRow("next with one entry replays it") << 1 << 0 << false << "Next" << 0 << true;
+    QTest::newRow("next without selection") << 3 << -1 << false << "Next" << 0 << true;
+    QTest::newRow("next on an empty playlist") << 0 << -1 << false << "Next" << -1 << false;
+    QTest::newRow("previous from the middle") << 3 << 2 << false << "Previous" << 1 << true;
+    QTest::newRow("previous in random order replays") << 3 << 2 << true << "Previous" << 2 << true;
+    QTest::newRow("previous on an empty playlist") << 0 << -1 << false << "Previous" << -1 << false;
+}
+
+void TransportTest::nextAndPrevious()
+{
+    QFETCH(int, count);
+    QFETCH(int, selected);
+    QFETCH(bool, randomOrder);
+    QFETCH(QString, button);
+    QFETCH(int, expected);
+    QFETCH(bool, plays);
+
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks.mid(0, count));
+    window.ListBox1->SetItemIndex(selected);
+    window.RandomOrder = randomOrder;
+    fixture.player.FileName = "/music/a.mp3"; // a track has been loaded before
+
+    if (button == "Next")
+        window.Image3Click();
+    else
+        window.Image2Click();
+    QCOMPARE(window.ListBox1->ItemIndex(), expected);
+    const QStringList calls = plays ? QStringList {"Open /music/" + kThreeTracks[expected], "Play"} : QStringList {};
+    QCOMPARE(fixture.player.Calls, calls);
+}
+
+void TransportTest::previousFromFirstEntryPicksRandomEntry()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+
+    // Nothing loaded yet: Previous does nothing at all, though the list has entries.
+    window.ListBox1->SetItemIndex(0);
+    window.Image2Click();
+    QVERIFY(fixture.player.Calls.isEmpty());
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+
+    window.PlayCurrent();
+    QSet<int> picked;
+    for (int i = 0; i < 60; ++i) {
+        window.ListBox1->SetItemIndex(0);
+        window.PreviousTrack();
+        picked.insert(window.ListBox1->ItemIndex());
+        QCOMPARE(fixture.player.FileName, window.ListBox1->Item(window.ListBox1->ItemIndex()));
+    }
+    QCOMPARE(picked, (QSet<int> {0, 1, 2}));
+}
+
+void TransportTest::randomOrderNextPicksAnyEntry()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.RandomOrder = true;
+    QSet<int> picked;
+    for (int i = 0; i < 60; ++i) {
+        window.NextTrack();
+        picked.insert(window.ListBox1->ItemIndex());
+    }
+    QCOMPARE(picked, (QSet<int> {0, 1, 2}));
+}
+
+void TransportTest::randomIndexStaysInRange()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    QCOMPARE(window.RandomIndex(0), 0);
+    QSet<int> drawn;
+    for (int i = 0; i < 500; ++i) {
+        QCOMPARE(window.RandomIndex(1), 0);
+        drawn.insert(window.RandomIndex(7));
+    }
+    QCOMPARE(drawn, (QSet<int> {0, 1, 2, 3, 4, 5, 6}));
+}
+
+// Clearing the playlist while a track plays stops it; Play then finds nothing to play, and the
+// clock stops changing the caption.
+void TransportTest::emptyPlaylist()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.PlayCurrent();
+    window.MT1Timer();
+    window.MT1Timer();
+    const QString caption = window.windowTitle();
+
+    window.ResetDisplay();
+    window.ListBox1->Clear();
+    window.ListBox2->Clear();
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpStopped);
+    fixture.player.Calls.clear();
+
+    window.Image1Click();
+    QVERIFY(!window.Panel1->isEnabled());
+    QVERIFY(fixture.player.FileName.isEmpty());
+    window.MT1Timer();
+    window.Image3Click();
+    window.Image2Click();
+    window.Image5Click();
+    QCOMPARE(window.windowTitle(), caption);
+    QVERIFY(fixture.player.Calls.isEmpty());
+}
+
+void TransportTest::tickerRestartsWithEveryTrackAndReset()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.PlayCurrent();
+    for (int i = 0; i < 5; ++i)
+        window.MT1Timer();
+    QCOMPARE(window.windowTitle(), " a.m");
+
+    // A new track starts its name from the empty frame, whatever the old one showed.
+    window.NextTrack();
+    window.MT1Timer();
+    QCOMPARE(window.windowTitle(), "");
+    window.MT1Timer();
+    window.MT1Timer();
+    QCOMPARE(window.windowTitle(), " b");
+
+    // Each reset starts the idle text unrotated.
+    for (int reset = 0; reset < 2; ++reset) {
+        window.ResetDisplay();
+        window.MT1Timer();
+        QCOMPARE(window.windowTitle(), IdleTickerText());
+        window.MT1Timer();
+        QCOMPARE(window.windowTitle(), " " + IdleTickerText().chopped(1));
+    }
+}
+
+// A file that fails to open shows one error. The window keeps what it showed, the clock, the
+// buttons, the bar and closing raise nothing more, and the next file plays.
+void TransportTest::failedOpenLeavesWindowQuiet()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    fixture.player.FailingFiles = {"/music/b.mp3", "/music/c.mp3"};
+    window.RepeatMode = 0;
+    window.PlayCurrent();
+    window.MT1Timer();
+    const TQuarn ticker = window.Ticker;
+
+    QVERIFY(ErrorOf([&] { window.NextTrack(); }).contains("/music/b.mp3"));
+    QCOMPARE(fixture.player.FileName, "/music/b.mp3");
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpNotReady);
+    QCOMPARE(window.Label3->Caption(), "Номер дорожки:\n1");
+    QCOMPARE(window.Label2->Caption(), "/music/a.mp3");
+    QCOMPARE(window.Ticker.Text, ticker.Text);
+    QCOMPARE(window.Ticker.Effect, ticker.Effect);
+
+    fixture.player.Calls.clear();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 5; ++i)
+        window.MT1Timer();
+    QTest::qWait(700); // the clock's own ticks
+    // The caption goes on typing out the last track's name.
+    QVERIFY(ticker.Text.startsWith(window.windowTitle()));
+    Click(window.Image5);
+    Click(window.Image5);
+    Click(window.Image4);
+    QTest::mouseClick(window.Panel1, Qt::LeftButton, {}, QPoint(200, 6));
+    QTest::mouseClick(window.Panel1, Qt::LeftButton, {}, QPoint(395, 6));
+    QTest::mousePress(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    QTest::mouseRelease(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    for (int i = 0; i < 3; ++i)
+        window.MT1Timer();
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+    QVERIFY2(!fixture.player.Calls.join(' ').contains("Open"), qPrintable(fixture.player.Calls.join(", ")));
+
+    // The next file plays; the first Play only clears ResumeOnPlay, left by the Pause clicks.
+    Click(window.Image1);
+    QVERIFY(!window.ResumeOnPlay);
+    window.ListBox1->SetItemIndex(1);
+    Click(window.Image2);
+    QCOMPARE(fixture.player.FileName, "/music/a.mp3");
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+
+    // A failing file as the last one opened does not stop the window from closing.
+    window.ListBox1->SetItemIndex(1);
+    QVERIFY(!ErrorOf([&] { window.Image1Click(); }).isEmpty());
+    QVERIFY(window.close());
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+void TransportTest::buttonsAndModeControls()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Click(window.Image1);
+    QCOMPARE(fixture.player.FileName, "/music/a.mp3");
+    Click(window.Image3);
+    QCOMPARE(fixture.player.FileName, "/music/b.mp3");
+    Click(window.Image2);
+    QCOMPARE(fixture.player.FileName, "/music/a.mp3");
+    Click(window.Image5);
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPaused);
+    QVERIFY(window.ResumeOnPlay);
+    Click(window.Image4);
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpStopped);
+    QCOMPARE(window.Label2->Caption(), "------");
+
+    QTest::mouseClick(window.RadioButton1, Qt::LeftButton);
+    QCOMPARE(window.RepeatMode, 1);
+    QTest::mouseClick(window.RadioButton3, Qt::LeftButton);
+    QCOMPARE(window.RepeatMode, 10);
+    QTest::mouseClick(window.RadioButton2, Qt::LeftButton);
+    QCOMPARE(window.RepeatMode, 0);
+
+    Click(window.Image9);
+    QVERIFY(window.RandomOrder);
+    Click(window.Image9);
+    QVERIFY(!window.RandomOrder);
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
+}
+
+PLAYER_TEST_MAIN(TransportTest)
+#include "test_transport.moc"

@@ -1,0 +1,239 @@
+// The window's transport, clock and bar with the real libmpv (sound and picture go nowhere) on
+// media files made for the test: what the user does with the buttons and the bar, and what the
+// engine then does.
+#include "app/TForm1.h"
+#include "platform/MpvMediaPlayer.h"
+#include "platform/TApplication.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeOutputVolume.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TestMain.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr qint64 kToneMs = 3000;
+constexpr qint64 kVideoMs = 2000;
+// Long enough that the bar's last pixels lie well before the end of the sound: the last few
+// milliseconds of an MP3's length are padding, with nothing to play.
+constexpr qint64 kLongToneMs = 10000;
+
+// A window over the real engine, with its own settings folder, shown and past its first
+// activation (which restores the play modes); error boxes are recorded.
+struct RealEngineWindow {
+    explicit RealEngineWindow(const QStringList& paths)
+    {
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        TApplication::Instance()->SetDialogs(&dialogs);
+        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
+        for (const QString& path : paths) {
+            window->ListBox1->Add(path);
+            window->ListBox2->Add(path.section('/', -1));
+        }
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->Panel3->isHidden());
+    }
+    ~RealEngineWindow()
+    {
+        window.reset();
+        TApplication::Instance()->SetDialogs(nullptr);
+    }
+
+    QTemporaryDir configHome;
+    MpvMediaPlayer player {{{"ao", "null"}, {"vo", "null"}}};
+    FakeOutputVolume volume;
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> window;
+};
+
+void Click(QWidget* control, int x = 5)
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(x, 5));
+}
+
+// A click whose handler fails: the application shows the error, and the click counts as unhandled.
+void ClickFailing(QWidget* control)
+{
+    QTest::ignoreMessage(QtWarningMsg, "Mouse event \"MouseRelease\" not accepted by receiving widget");
+    Click(control);
+}
+
+QString Figures(const TMediaPlayer& player)
+{
+    return QStringLiteral("position %1 of %2 ms, mode %3, ended %4")
+        .arg(player.Position())
+        .arg(player.Length())
+        .arg(int(player.Mode()))
+        .arg(player.EndReached());
+}
+
+} // namespace
+
+class TransportRealEngineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playPauseSeekStop_data();
+    void playPauseSeekStop();
+    void endOfMediaAppliesRepeatMode_data();
+    void endOfMediaAppliesRepeatMode();
+    void badFilesGiveOneErrorEach();
+
+private:
+    QTemporaryDir m_media;
+    QString m_wav, m_mp3, m_ogg, m_avi, m_longMp3;
+};
+
+void TransportRealEngineTest::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_wav = MediaFixtures::Tone(m_media.path(), "tone.wav", 440, kToneMs / 1000.0);
+    m_mp3 = MediaFixtures::Tone(m_media.path(), "tone.mp3", 660, kToneMs / 1000.0);
+    m_ogg = MediaFixtures::Tone(m_media.path(), "tone.ogg", 880, kToneMs / 1000.0);
+    m_avi = MediaFixtures::Video(m_media.path(), "clip.avi", kVideoMs / 1000.0);
+    m_longMp3 = MediaFixtures::Tone(m_media.path(), "long.mp3", 550, kLongToneMs / 1000.0);
+}
+
+void TransportRealEngineTest::playPauseSeekStop_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("WAV") << m_wav << kToneMs;
+    QTest::newRow("MP3") << m_mp3 << kToneMs;
+    QTest::newRow("Ogg Vorbis") << m_ogg << kToneMs;
+    QTest::newRow("AVI video") << m_avi << kVideoMs;
+}
+
+void TransportRealEngineTest::playPauseSeekStop()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, length);
+    RealEngineWindow real({file});
+    TForm1& window = *real.window;
+    TMediaPlayer& player = real.player;
+
+    Click(window.Image1);
+    QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(window.Label2->Caption(), file);
+    // The clock learns the length in milliseconds and moves the thumb along.
+    QTRY_VERIFY(window.Image6->x() >= 30);
+    QVERIFY2(qAbs(window.TrackLength - length) <= 100, qPrintable(QString::number(window.TrackLength)));
+
+    Click(window.Image5);
+    QCOMPARE(player.Mode(), TMPModes::mpPaused);
+    QTest::qWait(400);
+    const qint64 pausedAt = player.Position();
+    QTest::qWait(700);
+    QCOMPARE(player.Position(), pausedAt);
+    QCOMPARE(window.Image6->x(), int(pausedAt / (window.TrackLength / 377)));
+
+    // Play after Pause resumes where the track was.
+    Click(window.Image1);
+    QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+    QTRY_VERIFY(player.Position() >= pausedAt + 200);
+    QVERIFY(player.Position() < pausedAt + 1500);
+
+    // A click on the bar plays from there: x 100 is Left 88, PositionStep ms each.
+    const qint64 target = qint64(window.TrackLength / 377) * 88;
+    Click(window.Panel1, 100);
+    QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+    QTest::qWait(100);
+    QVERIFY2(player.Position() >= target && player.Position() < target + 600, qPrintable(Figures(player)));
+
+    Click(window.Image4);
+    QCOMPARE(player.Mode(), TMPModes::mpStopped);
+    QCOMPARE(player.Position(), 0);
+    QCOMPARE(window.Image6->x(), 0);
+    QTest::qWait(400);
+    QCOMPARE(player.Position(), 0);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+}
+
+void TransportRealEngineTest::endOfMediaAppliesRepeatMode_data()
+{
+    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<int>("clickX"); // 388: plays the last quarter second; 395: past the bar's end
+    QTest::addColumn<QString>("nextFile");
+    QTest::addColumn<TMPModes>("mode"); // after the end
+
+    QTest::newRow("real end, repeat the list") << 0 << 388 << "tone.wav" << TMPModes::mpPlaying;
+    QTest::newRow("real end, repeat the track") << 1 << 388 << "long.mp3" << TMPModes::mpPlaying;
+    QTest::newRow("real end, no repeat") << 10 << 388 << "long.mp3" << TMPModes::mpStopped;
+    QTest::newRow("past the bar's end, repeat the list") << 0 << 395 << "tone.wav" << TMPModes::mpPlaying;
+    QTest::newRow("past the bar's end, no repeat") << 10 << 395 << "long.mp3" << TMPModes::mpStopped;
+}
+
+void TransportRealEngineTest::endOfMediaAppliesRepeatMode()
+{
+    QFETCH(int, repeatMode);
+    QFETCH(int, clickX);
+    QFETCH(QString, nextFile);
+    QFETCH(TMPModes, mode);
+
+    RealEngineWindow real({m_longMp3, m_wav});
+    TForm1& window = *real.window;
+    TMediaPlayer& player = real.player;
+    window.RepeatMode = repeatMode;
+    Click(window.Image1);
+    QTRY_VERIFY(window.TrackLength > 0);
+
+    Click(window.Panel1, clickX);
+    QTRY_VERIFY2(player.Position() >= kLongToneMs - 400, qPrintable(Figures(player)));
+    // The track ends and the next tick applies the repeat mode: a track plays from its start, or
+    // the player stands stopped at the end of the bar.
+    const auto repeatModeApplied = [&] {
+        if (mode == TMPModes::mpPlaying)
+            return player.Mode() == TMPModes::mpPlaying && player.Position() < 1000;
+        return player.Mode() == TMPModes::mpStopped && window.Image6->x() >= 377;
+    };
+    QTRY_VERIFY2(repeatModeApplied(), qPrintable(Figures(player)));
+    QCOMPARE(player.FileName.section('/', -1), nextFile);
+    // And only once.
+    QTest::qWait(700);
+    QVERIFY2(repeatModeApplied(), qPrintable(Figures(player)));
+    QCOMPARE(player.FileName.section('/', -1), nextFile);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+}
+
+// A missing and a corrupt file each give one clear error box; the clock, the buttons and closing
+// add none, and the next file plays.
+void TransportRealEngineTest::badFilesGiveOneErrorEach()
+{
+    const QString missing = m_media.filePath("missing.mp3");
+    const QString corrupt = MediaFixtures::WriteFile(m_media.path(), "corrupt.mp3", MediaFixtures::RandomBytes(32 * 1024));
+    RealEngineWindow real({missing, corrupt, m_ogg});
+    TForm1& window = *real.window;
+    window.RepeatMode = 0;
+
+    ClickFailing(window.Image1);
+    QCOMPARE(real.dialogs.Errors.size(), 1);
+    QVERIFY2(real.dialogs.Errors[0].contains(missing), qPrintable(real.dialogs.Errors[0]));
+    QTest::qWait(700);
+    Click(window.Image4);
+    Click(window.Panel1, 200);
+    QCOMPARE(real.dialogs.Errors.size(), 1);
+
+    ClickFailing(window.Image3);
+    QCOMPARE(real.dialogs.Errors.size(), 2);
+    QVERIFY2(real.dialogs.Errors[1].contains(corrupt), qPrintable(real.dialogs.Errors[1]));
+    QTest::qWait(700);
+    QCOMPARE(real.dialogs.Errors.size(), 2);
+
+    Click(window.Image3);
+    QCOMPARE(real.player.FileName, m_ogg);
+    QCOMPARE(real.player.Mode(), TMPModes::mpPlaying);
+    QTRY_VERIFY(window.Image6->x() > 0);
+
+    window.ListBox1->SetItemIndex(1);
+    ClickFailing(window.Image1);
+    QCOMPARE(real.dialogs.Errors.size(), 3);
+    QTest::qWait(700);
+    QVERIFY(window.close());
+    QCOMPARE(real.dialogs.Errors.size(), 3);
+}
+
+PLAYER_TEST_MAIN(TransportRealEngineTest)
+#include "test_transport_real_engine.moc"
