@@ -1,6 +1,7 @@
 #include "platform/NativePath.h"
 #include "platform/SafeFile.h"
 #include "tests/support/TestMain.h"
+#include "FileSizeLimit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,22 +16,6 @@
 
 namespace {
 
-// Files bigger than the limit cannot be written while this lives: a write fails half-way, as on a
-// full disk. (Running as root, a read-only folder would not stop anything.)
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // report EFBIG instead of ending the process
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved;
-};
 
 QStringList EntriesOf(const QString& folder)
 {

@@ -5,6 +5,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,27 +14,6 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
-
-namespace {
-
-// Files bigger than the limit cannot be written while this lives: a write fails half-way, as on a
-// full disk. (The tests run as root, so a read-only folder would not stop anything.)
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // report EFBIG instead of ending the process
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit {bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved;
-};
-
-} // namespace
 
 class PlaylistFilesTest : public QObject {
     Q_OBJECT
