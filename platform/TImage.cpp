@@ -26,25 +26,36 @@ QImage WithTransparentKey(const QImage& bitmap)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Screen readers see a picture button as a button with a press action.
-class PictureButtonAccessible : public QAccessibleWidget {
+// Screen readers see a picture button as a button with a press action, and a decoration as a
+// graphic. The role is read when asked, so it holds however early the interface was created.
+class PictureAccessible : public QAccessibleWidget {
 public:
-    explicit PictureButtonAccessible(TImage* image)
-        : QAccessibleWidget(image, QAccessible::Button) {}
+    explicit PictureAccessible(TImage* image)
+        : QAccessibleWidget(image) {}
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QAccessible::Role role() const override
+    {
+        return Image()->ActsAsButton() ? QAccessible::Button : QAccessible::Graphic;
+    }
+    QStringList actionNames() const override
+    {
+        return Image()->ActsAsButton() ? QStringList {pressAction()} : QStringList {};
+    }
     void doAction(const QString& action) override
     {
-        if (action == pressAction())
-            emit static_cast<TImage*>(widget())->Click();
+        if (action == pressAction() && Image()->ActsAsButton())
+            emit Image()->Click();
     }
+
+private:
+    TImage* Image() const { return static_cast<TImage*>(widget()); }
 };
 
-QAccessibleInterface* PictureButtonAccessibleFactory(const QString& className, QObject* object)
+QAccessibleInterface* PictureAccessibleFactory(const QString& className, QObject* object)
 {
     auto* image = qobject_cast<TImage*>(object);
-    if (className == QLatin1String("TImage") && image && image->ActsAsButton())
-        return new PictureButtonAccessible(image);
+    if (className == QLatin1String("TImage") && image)
+        return new PictureAccessible(image);
     return nullptr;
 }
 
@@ -54,7 +65,7 @@ TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
-        QAccessible::installFactory(PictureButtonAccessibleFactory);
+        QAccessible::installFactory(PictureAccessibleFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
