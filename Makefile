@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps
+.PHONY: run test build deps test-asan fuzz
 
 run: build
 	./$(BUILD_DIR)/brovex-player
@@ -16,3 +16,37 @@ build: deps
 
 deps:
 	./scripts/install-deps.sh
+
+# The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
+# in a build folder of its own; the soak runs its long form here. The first error of any kind ends
+# the test that met it. Suppressed: only leaks inside Qt, fontconfig and libmpv (tests/asan/).
+ASAN_BUILD_DIR ?= build-asan
+SANITIZERS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=-O1 $(SANITIZERS)"
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && \
+	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	SOAK_EVENTS=20000 \
+	ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets of tests/fuzz/, built with clang and libFuzzer, each run for FUZZ_SECONDS
+# from its seeds in tests/fuzz/<target>/ and the corpus it grew in earlier runs. A finding stops
+# the run and is saved in the build folder as crash-*, to be replayed with `<fuzz target> <file>`.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS = profile_file playlist_reader
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		"-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link $(SANITIZERS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZERS)" \
+		-DCMAKE_PROJECT_INCLUDE=$(CURDIR)/tests/fuzz/FuzzTargets.cmake
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(FUZZ_TARGETS:%=fuzz_%)
+	for target in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target && \
+		./$(FUZZ_BUILD_DIR)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus/$$target tests/fuzz/$$target || exit 1; \
+	done

@@ -12,6 +12,20 @@
 #include <QMimeData>
 #include <QPainter>
 
+namespace {
+
+// A handler as Qt calls it: an error it raises is shown right here (see
+// TApplication::RunShowingErrors). Handlers take the first arguments of their signal, or none.
+template <typename... Args>
+auto Guarded(TForm1* window, void (TForm1::*handler)(Args...))
+{
+    return [window, handler](Args... arguments) {
+        TApplication::RunShowingErrors([&] { (window->*handler)(arguments...); });
+    };
+}
+
+} // namespace
+
 TForm1::TForm1(TForm1Services services, QWidget* parent)
     : QWidget(parent),
       MediaPlayer1(services.MediaPlayer),
@@ -137,83 +151,85 @@ void TForm1::FormCreate()
 
 void TForm1::BindEvents()
 {
-    connect(&MT1, &QTimer::timeout, this, &TForm1::MT1Timer);
+    connect(&MT1, &QTimer::timeout, this, Guarded(this, &TForm1::MT1Timer));
 
-    connect(Im1, &TImage::Click, this, &TForm1::Im1Click);
-    connect(Im1, &TImage::MouseDown, this, &TForm1::Im1MouseDown);
-    connect(Im1, &TImage::MouseMove, this, &TForm1::Im1MouseMove);
-    connect(Im1, &TImage::MouseUp, this, &TForm1::Im1MouseUp);
-    connect(Image1, &TImage::Click, this, &TForm1::Image1Click);
-    connect(Image1, &TImage::MouseDown, this, &TForm1::Image1MouseDown);
-    connect(Image1, &TImage::MouseMove, this, &TForm1::Image1MouseMove);
-    connect(Image1, &TImage::MouseUp, this, &TForm1::Image1MouseUp);
-    connect(Image2, &TImage::Click, this, &TForm1::Image2Click);
-    connect(Image2, &TImage::MouseDown, this, &TForm1::Image2MouseDown);
-    connect(Image2, &TImage::MouseMove, this, &TForm1::Image2MouseMove);
-    connect(Image2, &TImage::MouseUp, this, &TForm1::Image2MouseUp);
-    connect(Image3, &TImage::Click, this, &TForm1::Image3Click);
-    connect(Image3, &TImage::MouseDown, this, &TForm1::Image3MouseDown);
-    connect(Image3, &TImage::MouseMove, this, &TForm1::Image3MouseMove);
-    connect(Image3, &TImage::MouseUp, this, &TForm1::Image3MouseUp);
-    connect(Image4, &TImage::Click, this, &TForm1::Image4Click);
-    connect(Image4, &TImage::MouseDown, this, &TForm1::Image4MouseDown);
-    connect(Image4, &TImage::MouseMove, this, &TForm1::Image4MouseMove);
-    connect(Image4, &TImage::MouseUp, this, &TForm1::Image4MouseUp);
-    connect(Image5, &TImage::Click, this, &TForm1::Image5Click);
-    connect(Image5, &TImage::MouseDown, this, &TForm1::Image5MouseDown);
-    connect(Image5, &TImage::MouseMove, this, &TForm1::Image5MouseMove);
-    connect(Image5, &TImage::MouseUp, this, &TForm1::Image5MouseUp);
+    connect(Im1, &TImage::Click, this, Guarded(this, &TForm1::Im1Click));
+    connect(Im1, &TImage::MouseDown, this, Guarded(this, &TForm1::Im1MouseDown));
+    connect(Im1, &TImage::MouseMove, this, Guarded(this, &TForm1::Im1MouseMove));
+    connect(Im1, &TImage::MouseUp, this, Guarded(this, &TForm1::Im1MouseUp));
+    connect(Image1, &TImage::Click, this, Guarded(this, &TForm1::Image1Click));
+    connect(Image1, &TImage::MouseDown, this, Guarded(this, &TForm1::Image1MouseDown));
+    connect(Image1, &TImage::MouseMove, this, Guarded(this, &TForm1::Image1MouseMove));
+    connect(Image1, &TImage::MouseUp, this, Guarded(this, &TForm1::Image1MouseUp));
+    connect(Image2, &TImage::Click, this, Guarded(this, &TForm1::Image2Click));
+    connect(Image2, &TImage::MouseDown, this, Guarded(this, &TForm1::Image2MouseDown));
+    connect(Image2, &TImage::MouseMove, this, Guarded(this, &TForm1::Image2MouseMove));
+    connect(Image2, &TImage::MouseUp, this, Guarded(this, &TForm1::Image2MouseUp));
+    connect(Image3, &TImage::Click, this, Guarded(this, &TForm1::Image3Click));
+    connect(Image3, &TImage::MouseDown, this, Guarded(this, &TForm1::Image3MouseDown));
+    connect(Image3, &TImage::MouseMove, this, Guarded(this, &TForm1::Image3MouseMove));
+    connect(Image3, &TImage::MouseUp, this, Guarded(this, &TForm1::Image3MouseUp));
+    connect(Image4, &TImage::Click, this, Guarded(this, &TForm1::Image4Click));
+    connect(Image4, &TImage::MouseDown, this, Guarded(this, &TForm1::Image4MouseDown));
+    connect(Image4, &TImage::MouseMove, this, Guarded(this, &TForm1::Image4MouseMove));
+    connect(Image4, &TImage::MouseUp, this, Guarded(this, &TForm1::Image4MouseUp));
+    connect(Image5, &TImage::Click, this, Guarded(this, &TForm1::Image5Click));
+    connect(Image5, &TImage::MouseDown, this, Guarded(this, &TForm1::Image5MouseDown));
+    connect(Image5, &TImage::MouseMove, this, Guarded(this, &TForm1::Image5MouseMove));
+    connect(Image5, &TImage::MouseUp, this, Guarded(this, &TForm1::Image5MouseUp));
 
-    connect(Image6, &TImage::MouseDown, this, &TForm1::Image6MouseDown);
-    connect(Image6, &TImage::MouseMove, this, &TForm1::Image6MouseMove);
-    connect(Image6, &TImage::MouseUp, this, &TForm1::Image6MouseUp);
-    connect(Panel1, &TPanel::MouseUp, this, [this](Qt::MouseButton, int x) { Panel1MouseUp(x); });
+    connect(Image6, &TImage::MouseDown, this, Guarded(this, &TForm1::Image6MouseDown));
+    connect(Image6, &TImage::MouseMove, this, Guarded(this, &TForm1::Image6MouseMove));
+    connect(Image6, &TImage::MouseUp, this, Guarded(this, &TForm1::Image6MouseUp));
+    connect(Panel1, &TPanel::MouseUp, this, [this](Qt::MouseButton, int x) {
+        TApplication::RunShowingErrors([&] { Panel1MouseUp(x); });
+    });
 
-    connect(Image7, &TImage::Click, this, &TForm1::Image7Click);
-    connect(Image7, &TImage::MouseDown, this, &TForm1::Image7MouseDown);
-    connect(Image7, &TImage::MouseUp, this, &TForm1::Image7MouseUp);
-    connect(Image8, &TImage::Click, this, &TForm1::Image8Click);
-    connect(Image8, &TImage::MouseMove, this, &TForm1::Image8MouseMove);
-    connect(Image8, &TImage::MouseUp, this, &TForm1::Image8MouseUp);
-    connect(Image9, &TImage::Click, this, &TForm1::Image9Click);
-    connect(Image9, &TImage::MouseDown, this, &TForm1::Image9MouseDown);
-    connect(Image9, &TImage::MouseMove, this, &TForm1::Image9MouseMove);
-    connect(Image9, &TImage::MouseUp, this, &TForm1::Image9MouseUp);
-    connect(Image10, &TImage::Click, this, &TForm1::Image10Click);
-    connect(Image10, &TImage::MouseUp, this, &TForm1::Image10MouseUp);
-    connect(Image11, &TImage::Click, this, &TForm1::Image11Click);
-    connect(Image12, &TImage::Click, this, &TForm1::Image12Click);
-    connect(Image13, &TImage::Click, this, &TForm1::Image13Click);
-    connect(Image14, &TImage::Click, this, &TForm1::Image14Click);
-    connect(Image16, &TImage::Click, this, &TForm1::Image16Click);
+    connect(Image7, &TImage::Click, this, Guarded(this, &TForm1::Image7Click));
+    connect(Image7, &TImage::MouseDown, this, Guarded(this, &TForm1::Image7MouseDown));
+    connect(Image7, &TImage::MouseUp, this, Guarded(this, &TForm1::Image7MouseUp));
+    connect(Image8, &TImage::Click, this, Guarded(this, &TForm1::Image8Click));
+    connect(Image8, &TImage::MouseMove, this, Guarded(this, &TForm1::Image8MouseMove));
+    connect(Image8, &TImage::MouseUp, this, Guarded(this, &TForm1::Image8MouseUp));
+    connect(Image9, &TImage::Click, this, Guarded(this, &TForm1::Image9Click));
+    connect(Image9, &TImage::MouseDown, this, Guarded(this, &TForm1::Image9MouseDown));
+    connect(Image9, &TImage::MouseMove, this, Guarded(this, &TForm1::Image9MouseMove));
+    connect(Image9, &TImage::MouseUp, this, Guarded(this, &TForm1::Image9MouseUp));
+    connect(Image10, &TImage::Click, this, Guarded(this, &TForm1::Image10Click));
+    connect(Image10, &TImage::MouseUp, this, Guarded(this, &TForm1::Image10MouseUp));
+    connect(Image11, &TImage::Click, this, Guarded(this, &TForm1::Image11Click));
+    connect(Image12, &TImage::Click, this, Guarded(this, &TForm1::Image12Click));
+    connect(Image13, &TImage::Click, this, Guarded(this, &TForm1::Image13Click));
+    connect(Image14, &TImage::Click, this, Guarded(this, &TForm1::Image14Click));
+    connect(Image16, &TImage::Click, this, Guarded(this, &TForm1::Image16Click));
 
-    connect(ListBox1, &TListBox::Click, this, &TForm1::ListBox1Click);
-    connect(ListBox1, &TListBox::DblClick, this, &TForm1::ListBox1DblClick);
-    connect(ListBox1, &TListBox::KeyPress, this, &TForm1::ListBox1KeyPress);
-    connect(ListBox1, &TListBox::MouseDown, this, &TForm1::ListBox1MouseDown);
-    connect(ListBox1, &TListBox::MouseMove, this, &TForm1::ListBox1MouseMove);
-    connect(ListBox2, &TListBox::Click, this, &TForm1::ListBox2Click);
-    connect(ListBox2, &TListBox::DblClick, this, &TForm1::ListBox2DblClick);
-    connect(ListBox2, &TListBox::KeyPress, this, &TForm1::ListBox2KeyPress);
-    connect(ListBox2, &TListBox::MouseDown, this, &TForm1::ListBox2MouseDown);
-    connect(ListBox2, &TListBox::MouseMove, this, &TForm1::ListBox2MouseMove);
+    connect(ListBox1, &TListBox::Click, this, Guarded(this, &TForm1::ListBox1Click));
+    connect(ListBox1, &TListBox::DblClick, this, Guarded(this, &TForm1::ListBox1DblClick));
+    connect(ListBox1, &TListBox::KeyPress, this, Guarded(this, &TForm1::ListBox1KeyPress));
+    connect(ListBox1, &TListBox::MouseDown, this, Guarded(this, &TForm1::ListBox1MouseDown));
+    connect(ListBox1, &TListBox::MouseMove, this, Guarded(this, &TForm1::ListBox1MouseMove));
+    connect(ListBox2, &TListBox::Click, this, Guarded(this, &TForm1::ListBox2Click));
+    connect(ListBox2, &TListBox::DblClick, this, Guarded(this, &TForm1::ListBox2DblClick));
+    connect(ListBox2, &TListBox::KeyPress, this, Guarded(this, &TForm1::ListBox2KeyPress));
+    connect(ListBox2, &TListBox::MouseDown, this, Guarded(this, &TForm1::ListBox2MouseDown));
+    connect(ListBox2, &TListBox::MouseMove, this, Guarded(this, &TForm1::ListBox2MouseMove));
 
-    connect(RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
-    connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton2Click);
-    connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    connect(RadioButton1, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton1Click));
+    connect(RadioButton2, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton2Click));
+    connect(RadioButton3, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton3Click));
+    connect(TrackBar1, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar1Change));
 }
 
 bool TForm1::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate:
-        RunRestoreOnce();
+        TApplication::RunShowingErrors([this] { RunRestoreOnce(); });
         break;
     case QEvent::Show:
         // Without a window manager the window is never reported active: restore right after the
         // window is first shown all the same.
-        QMetaObject::invokeMethod(this, &TForm1::RunRestoreOnce, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, Guarded(this, &TForm1::RunRestoreOnce), Qt::QueuedConnection);
         break;
     default:
         break;
@@ -231,7 +247,7 @@ void TForm1::RunRestoreOnce()
 
 void TForm1::paintEvent(QPaintEvent*)
 {
-    FormPaint();
+    TApplication::RunShowingErrors([this] { FormPaint(); });
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* event)
@@ -239,14 +255,14 @@ void TForm1::mouseMoveEvent(QMouseEvent* event)
     // Moves that enabled controls pass on (radio buttons do) are not moves over the bare window.
     QWidget* under = childAt(event->position().toPoint());
     if (!under || !under->isEnabled())
-        FormMouseMove();
+        TApplication::RunShowingErrors([this] { FormMouseMove(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
-        FormClose();
+        TApplication::RunShowingErrors([this] { FormClose(); });
     }
     event->accept();
 }
@@ -261,5 +277,5 @@ void TForm1::dropEvent(QDropEvent* event)
 {
     const QStringList paths = LocalPathsOfDrop(*event->mimeData());
     event->acceptProposedAction();
-    WMDropFiles(paths);
+    TApplication::RunShowingErrors([&] { WMDropFiles(paths); });
 }

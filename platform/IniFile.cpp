@@ -153,19 +153,39 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
-    WriteValue(section, key, QByteArray::number(value));
+    WriteIntegers({{section, key, value}});
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
-    WriteValue(section, key, value ? "1" : "0");
+    WriteIntegers({{section, key, value ? 1 : 0}});
 }
 
-TIniFile::Location TIniFile::Find(const QString& section, const QString& key) const
+void TIniFile::WriteIntegers(const QList<Setting>& settings)
+{
+    if (!m_notFullyRead.isEmpty())
+        throw PlatformError(UnableToWrite(m_path, m_notFullyRead));
+
+    QList<Line> lines = m_lines;
+    for (const Setting& setting : settings)
+        SetValue(lines, setting.section, setting.key, QByteArray::number(setting.value));
+
+    QByteArray text;
+    for (const Line& line : lines)
+        text += line.text + line.end;
+    try {
+        WriteFileAtomically(m_path, text);
+    } catch (const FileError& error) {
+        throw PlatformError(UnableToWrite(m_path, error.Reason()));
+    }
+    m_lines = std::move(lines);
+}
+
+TIniFile::Location TIniFile::Find(const QList<Line>& lines, const QString& section, const QString& key)
 {
     Location at;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const ParsedLine line = Parse(m_lines[i].text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ParsedLine line = Parse(lines[i].text);
         if (line.kind == ParsedLine::Section) {
             if (at.header >= 0)
                 break;
@@ -182,25 +202,24 @@ TIniFile::Location TIniFile::Find(const QString& section, const QString& key) co
 
 std::optional<QByteArray> TIniFile::Value(const QString& section, const QString& key) const
 {
-    const Location at = Find(section, key);
+    const Location at = Find(m_lines, section, key);
     if (at.key < 0)
         return std::nullopt;
     return Parse(m_lines[at.key].text).value;
 }
 
-void TIniFile::WriteValue(const QString& section, const QString& key, const QByteArray& value)
+void TIniFile::SetValue(QList<Line>& lines, const QString& section, const QString& key, const QByteArray& value) const
 {
-    if (!m_notFullyRead.isEmpty())
-        throw PlatformError(UnableToWrite(m_path, m_notFullyRead));
-
-    QList<Line> lines = m_lines;
     const auto insert = [&](qsizetype at, const QByteArray& text) {
         if (at > 0 && lines[at - 1].end.isEmpty()) // the file's last line had no line end
             lines[at - 1].end = m_lineEnd;
-        lines.insert(at, {text, m_lineEnd});
+        // A lone CR right before an empty line's LF would read as one CR LF, and the empty line
+        // would be lost: the new line then ends in CR LF.
+        const bool beforeLineFeed = at < lines.size() && lines[at].text.isEmpty() && lines[at].end == "\n";
+        lines.insert(at, {text, m_lineEnd == "\r" && beforeLineFeed ? kWindowsLineEnd : m_lineEnd});
     };
     const QByteArray keyLine = key.toUtf8() + '=' + value;
-    const Location at = Find(section, key);
+    const Location at = Find(lines, section, key);
     if (at.key >= 0) {
         // The key keeps its spelling in the file; only blanks and the value change.
         lines[at.key].text = Parse(lines[at.key].text).name + '=' + value;
@@ -210,14 +229,4 @@ void TIniFile::WriteValue(const QString& section, const QString& key, const QByt
         insert(lines.size(), '[' + section.toUtf8() + ']');
         insert(lines.size(), keyLine);
     }
-
-    QByteArray text;
-    for (const Line& line : lines)
-        text += line.text + line.end;
-    try {
-        WriteFileAtomically(m_path, text);
-    } catch (const FileError& error) {
-        throw PlatformError(UnableToWrite(m_path, error.Reason()));
-    }
-    m_lines = std::move(lines);
 }

@@ -34,6 +34,15 @@ public:
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
+    // Several integers (a boolean is 0 or 1) written in one replacement of the file, so that a
+    // crash leaves either all of them or none. Throws as WriteInteger does.
+    struct Setting {
+        QString section;
+        QString key;
+        int value;
+    };
+    void WriteIntegers(const QList<Setting>& settings);
+
 private:
     struct Line {
         QByteArray text;
@@ -45,9 +54,9 @@ private:
         qsizetype lastKey = -1;     // the section's last key line, or its header when it has none
     };
 
-    Location Find(const QString& section, const QString& key) const;
+    static Location Find(const QList<Line>& lines, const QString& section, const QString& key);
     std::optional<QByteArray> Value(const QString& section, const QString& key) const;
-    void WriteValue(const QString& section, const QString& key, const QByteArray& value);
+    void SetValue(QList<Line>& lines, const QString& section, const QString& key, const QByteArray& value) const;
 
     QString m_path;
     QList<Line> m_lines;

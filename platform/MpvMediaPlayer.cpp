@@ -1,12 +1,11 @@
 #include "platform/MpvMediaPlayer.h"
 
+#include "platform/LibMpv.h"
 #include "platform/NativePath.h"
 #include "platform/PlatformError.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
-
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,7 +100,7 @@ QString ReasonNotToOpen(const QString& path, const QByteArray& nativePath)
 }
 
 // mpv's error code for a file that failed, in plain words.
-QString ReasonForEngineError(int error)
+QString ReasonForEngineError(const LibMpv& mpv, int error)
 {
     switch (error) {
     case MPV_ERROR_UNKNOWN_FORMAT:
@@ -115,7 +114,7 @@ QString ReasonForEngineError(int error)
     case MPV_ERROR_VO_INIT_FAILED:
         return QStringLiteral("no video output could be opened");
     default:
-        return QString::fromUtf8(mpv_error_string(error));
+        return QString::fromUtf8(mpv.error_string(error));
     }
 }
 
@@ -185,13 +184,13 @@ void MpvMediaPlayer::Open()
     // paused, whatever the old one was doing.
     ForgetFile();
     int paused = 1;
-    mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
     const char* command[] = {"loadfile", nativePath.constData(), "replace", nullptr};
     mpv_node result;
-    if (mpv_command_ret(m_handle, command, &result) < 0)
-        FailOpen(path, ReasonForEngineError(MPV_ERROR_LOADING_FAILED));
+    if (m_mpv->command_ret(m_handle, command, &result) < 0)
+        FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
     m_entryId = EntryIdIn(result);
-    mpv_free_node_contents(&result);
+    m_mpv->free_node_contents(&result);
     m_path = path;
     m_fileState = FileState::Loading;
     m_loadFailure.clear();
@@ -203,7 +202,7 @@ void MpvMediaPlayer::Open()
         FailOpen(path, m_loadFailure);
 
     double duration = 0;
-    if (mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
+    if (m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
         m_lengthMs = Milliseconds(duration);
 }
 
@@ -285,7 +284,7 @@ void MpvMediaPlayer::SetOutputLevel(double percent)
     // The engine keeps its volume from file to file, so a level set while nothing is open holds
     // for the next file.
     if (m_handle)
-        mpv_set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
+        m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
 }
 
 // Starts the engine unless it runs; returns why it could not start, or nothing.
@@ -293,10 +292,15 @@ QString MpvMediaPlayer::StartEngine()
 {
     if (m_handle)
         return {};
+    try {
+        m_mpv = &LibMpv::Load();
+    } catch (const PlatformError& error) {
+        return error.Message();
+    }
     // mpv_create() returns NULL unless numbers are written the C way, and Qt has switched to the
     // user's locale by now (a Russian one writes "0,5").
     std::setlocale(LC_NUMERIC, "C");
-    m_handle = mpv_create();
+    m_handle = m_mpv->create();
     if (!m_handle)
         return QStringLiteral("the media engine (libmpv) could not be started");
 
@@ -304,24 +308,24 @@ QString MpvMediaPlayer::StartEngine()
     options.append({"volume", QByteArray::number(m_outputLevel, 'f', 3)});
     options += m_extraOptions;
     for (const auto& [name, value] : options) {
-        if (const int error = mpv_set_option_string(m_handle, name.constData(), value.constData()); error < 0) {
+        if (const int error = m_mpv->set_option_string(m_handle, name.constData(), value.constData()); error < 0) {
             DestroyEngine();
             return QStringLiteral("the media engine refused its setting %1=%2 (%3)")
-                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(mpv_error_string(error)));
+                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(m_mpv->error_string(error)));
         }
     }
     // Closing the engine's video window stops the file, where libmpv would quit the engine. The
     // player stays usable, and the next Open works as usual.
     const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
-    if (mpv_initialize(m_handle) < 0 || mpv_command(m_handle, closeWindow) < 0) {
+    if (m_mpv->initialize(m_handle) < 0 || m_mpv->command(m_handle, closeWindow) < 0) {
         DestroyEngine();
         return QStringLiteral("the media engine (libmpv) could not be started");
     }
-    mpv_observe_property(m_handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_handle, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
+    m_mpv->observe_property(m_handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_mpv->observe_property(m_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    m_mpv->observe_property(m_handle, kPause, "pause", MPV_FORMAT_FLAG);
+    m_mpv->observe_property(m_handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
     return {};
 }
 
@@ -330,8 +334,8 @@ void MpvMediaPlayer::DestroyEngine()
 {
     if (!m_handle)
         return;
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(m_handle);
+    m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
+    m_mpv->terminate_destroy(m_handle);
     m_handle = nullptr;
 }
 
@@ -348,7 +352,7 @@ void MpvMediaPlayer::CloseFile()
 {
     if (m_handle && m_fileState != FileState::None) {
         const char* command[] = {"stop", nullptr};
-        mpv_command(m_handle, command);
+        m_mpv->command(m_handle, command);
     }
     ForgetFile();
 }
@@ -371,7 +375,7 @@ void MpvMediaPlayer::WaitForLoad()
 {
     const QDeadlineTimer deadline(kLoadTimeoutMs);
     while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired())
-        HandleEvent(*mpv_wait_event(m_handle, deadline.remainingTime() / 1000.0));
+        HandleEvent(*m_mpv->wait_event(m_handle, deadline.remainingTime() / 1000.0));
 }
 
 // The engine has closed the player's file, or the file failed while loading; reason says why
@@ -379,7 +383,7 @@ void MpvMediaPlayer::WaitForLoad()
 void MpvMediaPlayer::FileClosed(const QString& reason)
 {
     if (m_fileState == FileState::Loading)
-        m_loadFailure = reason.isEmpty() ? ReasonForEngineError(MPV_ERROR_LOADING_FAILED) : reason;
+        m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
     else if (m_fileState == FileState::Loaded && !reason.isEmpty())
         m_lastError = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
     ForgetFile();
@@ -396,7 +400,7 @@ void MpvMediaPlayer::DrainEvents()
 {
     m_drainPosted = false;
     while (m_handle) {
-        const mpv_event* event = mpv_wait_event(m_handle, 0);
+        const mpv_event* event = m_mpv->wait_event(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         HandleEvent(*event);
@@ -420,7 +424,7 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         // at once rather than played behind the player's back.
         if (m_startedEntryId != m_entryId) {
             const char* command[] = {"stop", nullptr};
-            mpv_command(m_handle, command);
+            m_mpv->command(m_handle, command);
         }
         break;
     case MPV_EVENT_FILE_LOADED:
@@ -430,7 +434,7 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
     case MPV_EVENT_END_FILE: {
         const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
         if (end.playlist_entry_id == m_entryId && m_fileState != FileState::None)
-            FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(end.error) : QString());
+            FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(*m_mpv, end.error) : QString());
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -485,13 +489,13 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
 bool MpvMediaPlayer::EngineAtEnd() const
 {
     int atEnd = 0;
-    return mpv_get_property(m_handle, "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0 && atEnd != 0;
+    return m_mpv->get_property(m_handle, "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0 && atEnd != 0;
 }
 
 void MpvMediaPlayer::SetPause(bool paused)
 {
     int flag = paused ? 1 : 0;
-    mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
     m_paused = paused;
 }
 
@@ -500,7 +504,7 @@ void MpvMediaPlayer::SeekTo(qint64 ms)
 {
     const QByteArray seconds = QByteArray::number(ms / 1000.0, 'f', 3);
     const char* command[] = {"seek", seconds.constData(), "absolute", "exact", nullptr};
-    mpv_command(m_handle, command);
+    m_mpv->command(m_handle, command);
     m_positionMs = ms;
     m_endReached = false;
 }

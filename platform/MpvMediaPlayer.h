@@ -8,6 +8,7 @@
 #include <QPair>
 #include <atomic>
 
+struct LibMpv;
 struct mpv_event;
 struct mpv_event_property;
 struct mpv_handle;
@@ -15,8 +16,8 @@ struct mpv_handle;
 // Options for the engine as mpv names them ("ao", "null"), applied before it starts.
 using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 
-// The media player over libmpv. The engine starts at the first Open, so the program starts
-// without loading any sound or video output. Sound goes to the desktop's output and video to the
+// The media player over libmpv. The engine, and libmpv itself, start at the first Open, so the
+// program starts without loading the library or any sound or video output. Sound goes to the desktop's output and video to the
 // engine's own window. Only local files are played, and nothing from the user's mpv setup
 // (config files, scripts) is loaded. Closing the video window stops the file, which leaves the
 // player with nothing open (mpNotReady) until the next Open.
@@ -76,6 +77,7 @@ private:
     void SeekTo(qint64 ms);
 
     const MpvOptions m_extraOptions;
+    const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
     std::atomic<bool> m_drainPosted = false;
     double m_outputLevel = 100.0;

@@ -1,5 +1,7 @@
 #include "platform/NativePath.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace {
@@ -39,13 +41,21 @@ int ValidSequenceLength(const QByteArray& bytes, qsizetype i)
     return length;
 }
 
+// Decodes UTF-8 as it is. QString::fromUtf8 drops a byte-order mark at the start, which in a name
+// is a character like any other: the name would lose three bytes and name another file.
+QString DecodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 } // namespace
 
 QString PathFromNative(const QByteArray& bytes)
 {
     // Nearly every name is valid UTF-8: decode it in one go, and go byte by byte only when the
     // decoder had to replace something.
-    QString decoded = QString::fromUtf8(bytes);
+    QString decoded = DecodeUtf8(bytes);
     if (!decoded.contains(QChar::ReplacementCharacter))
         return decoded;
 
@@ -58,7 +68,7 @@ QString PathFromNative(const QByteArray& bytes)
             path.append(QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i]))));
             ++i;
         } else {
-            path.append(QString::fromUtf8(bytes.constData() + i, length));
+            path.append(DecodeUtf8(QByteArrayView(bytes.constData() + i, length)));
             i += length;
         }
     }

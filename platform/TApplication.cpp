@@ -82,20 +82,29 @@ bool TApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos)
     return true;
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
+void TApplication::RunShowingErrors(const std::function<void()>& code)
 {
     try {
+        code();
+    } catch (const PlatformError& error) {
+        Instance()->ShowException(error.Message());
+    } catch (const std::exception& error) {
+        Instance()->ShowException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        Instance()->ShowException(QString());
+    }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool handled = false;
+    RunShowingErrors([&] {
         if (event->type() == QEvent::ToolTip && receiver->isWidgetType()) {
             const auto* help = static_cast<QHelpEvent*>(event);
-            return ShowHintFor(static_cast<QWidget*>(receiver), help->globalPos() + kToolTipOffset);
+            handled = ShowHintFor(static_cast<QWidget*>(receiver), help->globalPos() + kToolTipOffset);
+        } else {
+            handled = QApplication::notify(receiver, event);
         }
-        return QApplication::notify(receiver, event);
-    } catch (const PlatformError& error) {
-        ShowException(error.Message());
-    } catch (const std::exception& error) {
-        ShowException(QString::fromUtf8(error.what()));
-    } catch (...) {
-        ShowException(QString());
-    }
-    return false;
+    });
+    return handled;
 }

@@ -41,6 +41,12 @@ public:
     void SetDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     void ShowException(const QString& message);
 
+    // Runs code that Qt calls (an event or signal handler) and shows an error it raises in an
+    // error box. Qt's own code is built without exception support: an error let through it would
+    // skip its clean-ups (it leaks, and it is undefined behaviour for a slot), so handlers bound
+    // to Qt's signals and events run through this.
+    static void RunShowingErrors(const std::function<void()>& code);
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:

@@ -101,15 +101,18 @@ void TForm1::FormClose()
     // failure is reported together, once, before the program ends.
     QStringList failures;
     try {
+        // The six keys go to the file together: a crash while saving leaves the old settings or
+        // the new ones, never some of each.
         TIniFile settings(Button1->text());
-        settings.WriteInteger(kForm, QStringLiteral("left"), pos().x());
-        settings.WriteInteger(kForm, QStringLiteral("top"), pos().y());
-        settings.WriteBool(kModes, QStringLiteral("random"), RandomOrder);
-        settings.WriteInteger(kModes, QStringLiteral("povtor"), RepeatMode);
-        settings.WriteBool(kModes, QStringLiteral("list"), ShowFullPaths);
-        settings.WriteBool(kModes, QStringLiteral("autoplay"), AutoPlay);
+        settings.WriteIntegers({
+            {kForm, QStringLiteral("left"), pos().x()},
+            {kForm, QStringLiteral("top"), pos().y()},
+            {kModes, QStringLiteral("random"), RandomOrder},
+            {kModes, QStringLiteral("povtor"), RepeatMode},
+            {kModes, QStringLiteral("list"), ShowFullPaths},
+            {kModes, QStringLiteral("autoplay"), AutoPlay},
+        });
     } catch (const PlatformError& error) {
-        // The remaining keys would fail the same way: the first failure says it all.
         failures.append(error.Message());
     }
 

@@ -32,5 +32,7 @@ foreach(script ${SCRIPT_TESTS})
     add_test(NAME ${area}.${name}
         COMMAND bash ${script} $<TARGET_FILE:brovex-player> ${CMAKE_BINARY_DIR}/artefacts)
     set_tests_properties(${area}.${name} PROPERTIES
-        ENVIRONMENT "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ${area} TIMEOUT 600)
+        ENVIRONMENT "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ${area} TIMEOUT 600
+        # Each starts its own X server and window manager: one at a time keeps them apart.
+        RUN_SERIAL TRUE)
 endforeach()

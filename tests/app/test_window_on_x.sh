@@ -13,7 +13,7 @@ export XDG_CONFIG_HOME="$x11_work/config"
 "$program" >"$x11_work/player.log" 2>&1 &
 x11_pids+=($!)
 
-window=$(x11_wait_window '^Brovex Player')
+window=$(x11_wait_window "^Brovex Player" || true)
 [ -n "$window" ] || { echo "the window never appeared"; cat "$x11_work/player.log"; exit 1; }
 sleep 1
 read -r x y width height < <(x11_client_geometry "$window")

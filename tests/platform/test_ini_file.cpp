@@ -2,6 +2,7 @@
 #include "platform/PlatformError.h"
 #include "platform/SafeFile.h"
 #include "tests/support/TestMain.h"
+#include "FileSizeLimit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,27 +11,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-namespace {
-
-// Files bigger than the limit cannot be written while this lives: a write fails half-way, as on a
-// full disk. (Running as root, a read-only folder would not stop anything.)
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // report EFBIG instead of ending the process
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved;
-};
-
-} // namespace
 
 class IniFileTest : public QObject {
     Q_OBJECT
@@ -170,6 +150,9 @@ private slots:
         QTest::newRow("mixed ends kept, new lines like the first")
             << QByteArray("[Form]\nleft=1\r\n[MP]\r\n") << QStringLiteral("Form") << QStringLiteral("top") << 2
             << QByteArray("[Form]\nleft=1\r\ntop=2\n[MP]\r\n");
+        QTest::newRow("CR file: a new line before an empty line keeps it")
+            << QByteArray("[Form]\rleft=1\r\n\n[MP]\r") << QStringLiteral("Form") << QStringLiteral("top") << 2
+            << QByteArray("[Form]\rleft=1\r\ntop=2\r\n\n[MP]\r");
         QTest::newRow("last line without line end") << QByteArray("[Form]\nleft=1") << QStringLiteral("Form") << QStringLiteral("top") << 2
             << QByteArray("[Form]\nleft=1\ntop=2\n");
         QTest::newRow("garbage kept") << QByteArray("\0\xff garbage\n", 11) << QStringLiteral("MP") << QStringLiteral("povtor") << 1

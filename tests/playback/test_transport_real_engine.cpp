@@ -53,13 +53,6 @@ void Click(QWidget* control, int x = 5)
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(x, 5));
 }
 
-// A click whose handler fails: the application shows the error, and the click counts as unhandled.
-void ClickFailing(QWidget* control)
-{
-    QTest::ignoreMessage(QtWarningMsg, "Mouse event \"MouseRelease\" not accepted by receiving widget");
-    Click(control);
-}
-
 QString Figures(const TMediaPlayer& player)
 {
     return QStringLiteral("position %1 of %2 ms, mode %3, ended %4")
@@ -208,7 +201,7 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
     TForm1& window = *real.window;
     window.RepeatMode = 0;
 
-    ClickFailing(window.Image1);
+    Click(window.Image1);
     QCOMPARE(real.dialogs.Errors.size(), 1);
     QVERIFY2(real.dialogs.Errors[0].contains(missing), qPrintable(real.dialogs.Errors[0]));
     QTest::qWait(700);
@@ -216,7 +209,7 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
     Click(window.Panel1, 200);
     QCOMPARE(real.dialogs.Errors.size(), 1);
 
-    ClickFailing(window.Image3);
+    Click(window.Image3);
     QCOMPARE(real.dialogs.Errors.size(), 2);
     QVERIFY2(real.dialogs.Errors[1].contains(corrupt), qPrintable(real.dialogs.Errors[1]));
     QTest::qWait(700);
@@ -228,7 +221,7 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
     QTRY_VERIFY(window.Image6->x() > 0);
 
     window.ListBox1->SetItemIndex(1);
-    ClickFailing(window.Image1);
+    Click(window.Image1);
     QCOMPARE(real.dialogs.Errors.size(), 3);
     QTest::qWait(700);
     QVERIFY(window.close());

@@ -24,7 +24,7 @@ x11_start() {
 
 # Waits until a visible window whose title matches the pattern is mapped; prints its id.
 x11_wait_window() {
-    timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1
 }
 
 # Prints "x y width height" of a window's client area on the screen.

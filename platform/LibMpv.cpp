@@ -1,0 +1,88 @@
+#include "platform/LibMpv.h"
+
+#include "platform/PlatformError.h"
+
+#include <QStringList>
+
+#include <dlfcn.h>
+
+namespace {
+
+// Debian 12 ships libmpv 0.35 as libmpv.so.2 (package libmpv2). The unversioned name, from the
+// development package or a build of one's own, may be another release: it is taken only when its
+// client API has the same major version as the header the player was built with, since the
+// layout of the engine's structures changes between major versions.
+constexpr const char* kLibraryNames[] = {"libmpv.so.2", "libmpv.so"};
+
+QString LastLoaderError()
+{
+    const char* error = dlerror();
+    return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
+}
+
+// Looks up one function of the library; throws naming the function when the library lacks it.
+template <typename Function>
+void LookUp(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function)
+        throw PlatformError(QStringLiteral("it has no function %1").arg(QString::fromLatin1(name)));
+}
+
+LibMpv LookUpFunctions(void* library)
+{
+    decltype(&mpv_client_api_version) apiVersion;
+    LookUp(library, "mpv_client_api_version", apiVersion);
+    const unsigned long version = apiVersion();
+    if (version >> 16 != MPV_CLIENT_API_VERSION >> 16) {
+        throw PlatformError(QStringLiteral("it has client API %1.%2, and the player needs %3.x")
+                                .arg(version >> 16).arg(version & 0xFFFF).arg(MPV_CLIENT_API_VERSION >> 16));
+    }
+
+    LibMpv functions {};
+    LookUp(library, "mpv_create", functions.create);
+    LookUp(library, "mpv_initialize", functions.initialize);
+    LookUp(library, "mpv_set_option_string", functions.set_option_string);
+    LookUp(library, "mpv_command", functions.command);
+    LookUp(library, "mpv_command_ret", functions.command_ret);
+    LookUp(library, "mpv_set_property", functions.set_property);
+    LookUp(library, "mpv_get_property", functions.get_property);
+    LookUp(library, "mpv_observe_property", functions.observe_property);
+    LookUp(library, "mpv_wait_event", functions.wait_event);
+    LookUp(library, "mpv_set_wakeup_callback", functions.set_wakeup_callback);
+    LookUp(library, "mpv_terminate_destroy", functions.terminate_destroy);
+    LookUp(library, "mpv_error_string", functions.error_string);
+    LookUp(library, "mpv_free_node_contents", functions.free_node_contents);
+    return functions;
+}
+
+// Tries each name in turn. The library found stays loaded until the program ends: the player
+// makes and destroys engines with it again and again, and FFmpeg is not made to be unloaded.
+LibMpv LoadFunctions()
+{
+    QStringList failures;
+    for (const char* name : kLibraryNames) {
+        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failures << LastLoaderError();
+            continue;
+        }
+        try {
+            return LookUpFunctions(library);
+        } catch (const PlatformError& error) {
+            dlclose(library);
+            failures << QStringLiteral("%1: %2").arg(QString::fromLatin1(name), error.Message());
+        }
+    }
+    throw PlatformError(QStringLiteral("the media engine library %1 could not be loaded (%2)")
+                            .arg(QString::fromLatin1(kLibraryNames[0]), failures.join(QStringLiteral("; "))));
+}
+
+} // namespace
+
+const LibMpv& LibMpv::Load()
+{
+    // Initialised once; when loading throws, the next call tries again.
+    static const LibMpv functions = LoadFunctions();
+    return functions;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/TForm1.h"
+#include "platform/MpvMediaPlayer.h"
+#include "platform/MpvOutputVolume.h"
+#include "platform/TApplication.h"
+#include "tests/support/FakeDialogs.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// How the engine plays: as time goes, or as fast as it can, so that a track plays to its end in a
+// few milliseconds.
+enum class Pace { RealTime, Untimed };
+
+// The window as the program builds it, over the real libmpv and its output level, with dialogs
+// answered by the test and a private settings folder. The engine's sound and picture go nowhere.
+// The window is shown and past its first activation; error boxes are recorded in `dialogs`.
+struct RealEngineWindow {
+    explicit RealEngineWindow(Pace pace = Pace::Untimed) : player(EngineOptions(pace))
+    {
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        TApplication::Instance()->SetDialogs(&dialogs);
+        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->Panel3->isHidden());
+    }
+    ~RealEngineWindow()
+    {
+        window.reset();
+        TApplication::Instance()->SetDialogs(nullptr);
+    }
+
+    QString SettingsFolder() const { return configHome.path() + QStringLiteral("/brovex-player"); }
+
+    static MpvOptions EngineOptions(Pace pace)
+    {
+        MpvOptions options = {{"ao", "null"}, {"vo", "null"}};
+        if (pace == Pace::Untimed)
+            options += {{"ao-null-untimed", "yes"}, {"untimed", "yes"}};
+        return options;
+    }
+
+    QTemporaryDir configHome;
+    MpvMediaPlayer player;
+    MpvOutputVolume volume {player};
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> window;
+};
