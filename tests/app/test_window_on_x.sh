@@ -14,7 +14,7 @@ export XDG_CONFIG_HOME="$x11_work/config"
 x11_pids+=($!)
 
 window=$(x11_wait_window "^Brovex Player" || true)
-[ -n "$window" ] || { echo "the window never appeared"; cat "$x11_work/player.log"; exit 1; }
+[ -n "$window" ] || { echo "the window never appeared"; xwininfo -root -tree | grep -i brovex; cat "$x11_work/player.log"; exit 1; }
 sleep 1
 read -r x y width height < <(x11_client_geometry "$window")
 title=$(xdotool getwindowname "$window")

@@ -20,6 +20,9 @@ x11_start() {
     openbox --sm-disable >"$x11_work/openbox.log" 2>&1 &
     x11_pids+=($!)
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
+    # openbox announces itself before it has finished starting; a window mapped in between can
+    # stay unmanaged and unmapped on a busy machine. Give it a moment.
+    sleep 2
 }
 
 # Waits until a visible window whose title matches the pattern is mapped; prints its id.
