@@ -19,7 +19,9 @@ deps:
 
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # in a build folder of its own; the soak runs its long form here. The first error of any kind ends
-# the test that met it. Suppressed: only leaks inside Qt, fontconfig and libmpv (tests/asan/).
+# the test that met it. Suppressed: only memory that Qt's and fontconfig's own code keeps until
+# the process ends (tests/asan/lsan.supp). The long soak takes about 3 minutes here; a test
+# function may take up to 9 (QtTest's own limit is 5), within CTest's 10.
 ASAN_BUILD_DIR ?= build-asan
 SANITIZERS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
@@ -30,7 +32,7 @@ test-asan: deps
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	SOAK_EVENTS=20000 \
+	SOAK_EVENTS=20000 QTEST_FUNCTION_TIMEOUT=540000 \
 	ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets of tests/fuzz/, built with clang and libFuzzer, each run for FUZZ_SECONDS
@@ -47,6 +49,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(FUZZ_TARGETS:%=fuzz_%)
 	for target in $(FUZZ_TARGETS); do \
 		mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target && \
-		./$(FUZZ_BUILD_DIR)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
+		$(FUZZ_BUILD_DIR)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus/$$target tests/fuzz/$$target || exit 1; \
 	done

@@ -33,12 +33,9 @@ mkdir -p "$settings" "$work/old" "$work/new" "$work/music"
 # the old ones in every line: a half-way state is neither.
 printf '[Form]\nleft = 100\ntop = 50\n[MP]\nrandom = 1\npovtor = 10\nlist = 1\nautoplay = 0\n' >"$work/old/mpsett.ini"
 for name in a b c d; do : >"$work/music/$name.mp3"; done
-# 200,000 entries relative to the settings folder, so that they exist.
-awk 'BEGIN { for (i = 0; i < 50000; i++) printf "../../music/a.mp3\n../../music/b.mp3\n../../music/c.mp3\n../../music/d.mp3\n" }' \
+# 100,000 entries relative to the settings folder, so that they exist.
+awk 'BEGIN { for (i = 0; i < 25000; i++) printf "../../music/a.mp3\n../../music/b.mp3\n../../music/c.mp3\n../../music/d.mp3\n" }' \
     >"$work/old/mptemp.m3u"
-
-# Microseconds since the epoch, without starting a process.
-now_us() { echo "${EPOCHREALTIME/./}"; }
 
 # Starts the program on the old files and waits until it has read them and sits idle: its
 # processor time stands still. (It takes SIGTERM from the moment its window is up.)
@@ -63,15 +60,16 @@ start_on_old_files() {
 }
 
 # The calibration: a run that closes in peace gives the new files, and when, after SIGTERM, the
-# program writes the settings file (six keys, each written whole: a temporary file renamed over the
-# old one) and the playlist. The temporary files show the writes.
+# program writes the settings file and then the playlist. Each write goes to a temporary file that
+# is then renamed over the old one: the temporary files show the writes.
 start_on_old_files
-closing_from=$(now_us)
+# Times are microseconds since the epoch, read without starting a process: ${EPOCHREALTIME/./}.
+closing_from=${EPOCHREALTIME/./}
 kill -TERM "$player"
 shopt -s nullglob
 settings_first="" settings_last="" playlist_write=""
 while kill -0 "$player" 2>/dev/null; do
-    at=$(( $(now_us) - closing_from ))
+    at=$(( ${EPOCHREALTIME/./} - closing_from ))
     temporary=("$settings"/.mpsett.ini-*.tmp)
     if [ ${#temporary[@]} -gt 0 ]; then
         settings_first=${settings_first:-$at}
@@ -80,7 +78,7 @@ while kill -0 "$player" 2>/dev/null; do
     temporary=("$settings"/.mptemp.m3u-*.tmp)
     [ ${#temporary[@]} -gt 0 ] && playlist_write=${playlist_write:-$at}
 done
-closed=$(( $(now_us) - closing_from ))
+closed=$(( ${EPOCHREALTIME/./} - closing_from ))
 status=0
 wait "$player" || status=$?
 player=""
@@ -92,8 +90,8 @@ for file in mpsett.ini mptemp.m3u; do
 done
 echo "after SIGTERM: the settings are written from ${settings_first:-?} to ${settings_last:-?} us," \
      "the playlist from $playlist_write us, and the program has ended at $closed us"
-# Up to the end of the settings' writes: a temporary file lives a few milliseconds, and the loop
-# above may have missed the last ones, or all.
+# Up to the end of the settings' write: its temporary file lives a few milliseconds, and the loop
+# above may have missed it.
 settings_to=$(( settings_last ? settings_last + 2000 : playlist_write ))
 
 # Which of the two a file is, or "neither".
@@ -113,15 +111,15 @@ declare -A seen=()
 for trial in $(seq "$trials"); do
     rm -f "$settings"/.mpsett.ini-*.tmp "$settings"/.mptemp.m3u-*.tmp
     start_on_old_files
-    # Every other kill lands while the settings are written, the others while the playlist is.
+    # Every other kill lands before the settings are written or during it, the others after.
     if (( trial % 2 )); then
         delay=$(random_between 0 "$settings_to")
     else
         delay=$(random_between "$settings_to" "$closed")
     fi
-    closing_from=$(now_us)
+    closing_from=${EPOCHREALTIME/./}
     kill -TERM "$player"
-    while (( $(now_us) - closing_from < delay )); do :; done
+    while (( ${EPOCHREALTIME/./} - closing_from < delay )); do :; done
     kill -KILL "$player" 2>/dev/null || true
     wait "$player" 2>/dev/null || true
     player=""

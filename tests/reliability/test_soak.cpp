@@ -23,8 +23,6 @@
 #include <QWindow>
 
 #include <deque>
-#include <map>
-#include <QElapsedTimer>
 #include <random>
 
 #include <sys/stat.h>
@@ -198,12 +196,8 @@ void SoakTest::randomEventsKeepTheWindowWhole()
 
     for (m_eventNumber = 1; m_eventNumber <= events; ++m_eventNumber) {
         AnswerDialogs();
-        const size_t kind = size_t(pickEvent(m_random));
-        QElapsedTimer t; t.start();
-        const QString event = (this->*weighted[kind].first)();
+        const QString event = (this->*weighted[size_t(pickEvent(m_random))].first)();
         QCoreApplication::processEvents();
-        static std::map<size_t, std::pair<qint64,int>> spent; spent[kind].first += t.elapsed(); spent[kind].second++;
-        if (m_eventNumber == events) for (auto& [k, v] : spent) fprintf(stderr, "kind %zu: %lld ms over %d\n", k, v.first, v.second);
         CheckInvariants(event);
         if (QTest::currentTestFailed())
             break;
