@@ -16,6 +16,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QMimeData>
@@ -108,6 +109,7 @@ private:
     int m_ticks = 0;        // beats of the clock: its timer's own and the run's
     int m_ticksSeen = 0;
     int m_filesOpened = 0;  // times the player changed to another file
+    int m_menusDismissed = 0;
     QString m_lastFile;
     int m_eventNumber = 0;
     std::deque<QString> m_lastEvents;
@@ -181,6 +183,17 @@ void SoakTest::randomEventsKeepTheWindowWhole()
     m_real = &real;
     m_window = real.window.get();
     connect(&m_window->MT1, &QTimer::timeout, this, [this] { ++m_ticks; });
+
+    // A right click on a list's scroll bar opens the scroll bar's own menu, which holds the event
+    // that opened it until the menu closes. The user here dismisses it with Escape.
+    QTimer dismissMenus;
+    connect(&dismissMenus, &QTimer::timeout, this, [this] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            ++m_menusDismissed;
+        }
+    });
+    dismissMenus.start(20);
     CheckInvariants(QStringLiteral("start"));
 
     using Event = QString (SoakTest::*)();
@@ -207,9 +220,10 @@ void SoakTest::randomEventsKeepTheWindowWhole()
         CheckSavedAtClose(real);
     }
     qInstallMessageHandler(previousHandler);
-    qInfo("soak: %d events sent, %d files opened, %lld error and %lld message boxes, %d entries at the end, seed %llu",
+    qInfo("soak: %d events sent, %d files opened, %lld error and %lld message boxes, %d menus dismissed, "
+          "%d entries at the end, seed %llu",
           m_eventNumber - 1, m_filesOpened, real.dialogs.Errors.size(), real.dialogs.Messages.size(),
-          m_window->ListBox1->Count(), m_seed);
+          m_menusDismissed, m_window->ListBox1->Count(), m_seed);
 }
 
 // Each dialog the next event may open has one answer waiting.
