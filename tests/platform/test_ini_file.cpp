@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
-#include "platform/PlatformError.h"
 #include "platform/SafeFile.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/TestMain.h"
 #include "FileSizeLimit.h"
 
@@ -21,12 +21,8 @@ private:
 
     void ExpectWriteRefused(TIniFile& ini)
     {
-        try {
-            ini.WriteInteger("MP", "povtor", 10);
-            QFAIL("the write should have failed");
-        } catch (const PlatformError& error) {
-            QVERIFY2(error.Message().startsWith("Unable to write to " + m_path + ": "), qPrintable(error.Message()));
-        }
+        const QString error = ErrorOf([&] { ini.WriteInteger("MP", "povtor", 10); });
+        QVERIFY2(error.startsWith("Unable to write to " + m_path + ": "), qPrintable(error));
     }
 
 private slots:

@@ -1,6 +1,6 @@
 #include "platform/MpvMediaPlayer.h"
 #include "platform/NativePath.h"
-#include "platform/PlatformError.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
@@ -27,17 +27,6 @@ constexpr qint64 kVideoMs = 2000;
 // What a bad input is: made in the test's folder, it gives the FileName to open.
 using MakeInput = std::function<QString(const QString& folder)>;
 
-// Calls fn, which must raise PlatformError; returns its text.
-QString ErrorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const PlatformError& error) {
-        return error.Message();
-    }
-    return {};
-}
-
 // While this lives the process's real user is "nobody", so that access() answers for that user
 // when the tests run as root (who may read any file).
 class RealUserNobody {
@@ -52,6 +41,19 @@ public:
 private:
     bool m_changed = false;
 };
+
+// With nothing open, every member does nothing, raises nothing and reports nothing.
+void VerifyNothingOpen(MpvMediaPlayer& player)
+{
+    player.Play();
+    player.Pause();
+    player.SetPosition(1000);
+    player.Stop();
+    QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+    QCOMPARE(player.Position(), 0);
+    QCOMPARE(player.Length(), 0);
+    QVERIFY(!player.EndReached());
+}
 
 } // namespace
 
@@ -275,14 +277,7 @@ private slots:
         QCOMPARE(player.LastError(), error);
 
         QCOMPARE(player.Mode(), TMPModes::mpNotReady);
-        player.Play();
-        player.Pause();
-        player.SetPosition(1000);
-        player.Stop();
-        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
-        QCOMPARE(player.Position(), 0);
-        QCOMPARE(player.Length(), 0);
-        QVERIFY(!player.EndReached());
+        VerifyNothingOpen(player);
 
         player.FileName = m_wav;
         player.Open();
@@ -310,14 +305,7 @@ private slots:
     void silentBeforeAnyOpen()
     {
         MpvMediaPlayer player(kOutputsOff);
-        player.Play();
-        player.Pause();
-        player.SetPosition(1000);
-        player.Stop();
-        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
-        QCOMPARE(player.Position(), 0);
-        QCOMPARE(player.Length(), 0);
-        QVERIFY(!player.EndReached());
+        VerifyNothingOpen(player);
     }
 
     // A file that loads but cannot be played (here its sound output cannot be opened) is closed,

@@ -1,9 +1,9 @@
 // The skin as compiled into the program: all 44 bitmaps load by name at their sizes, as 8-bit
 // bottom-up bitmaps sharing one colour table; a missing name is an error that names it.
-#include "platform/PlatformError.h"
 #include "platform/SkinResources.h"
 #include "platform/TImage.h"
 
+#include "ErrorOf.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -78,12 +78,7 @@ void SkinResourcesTest::missingBitmapIsNamed()
 {
     TImage image;
     image.LoadFromResourceName(QStringLiteral("PLAY1"));
-    try {
-        image.LoadFromResourceName(QStringLiteral("NOSUCH"));
-        QFAIL("a missing bitmap loaded");
-    } catch (const PlatformError& error) {
-        QVERIFY(error.Message().contains(QLatin1String("NOSUCH")));
-    }
+    QVERIFY(ErrorOf([&] { image.LoadFromResourceName(QStringLiteral("NOSUCH")); }).contains(QLatin1String("NOSUCH")));
     QCOMPARE(image.PictureName(), QStringLiteral("PLAY1"));
 }
 

@@ -1,13 +1,11 @@
 // Transport and track sequencing against the fake player: play, pause, stop, next, previous, the
 // play modes, the empty playlist and a file that fails to open.
-#include "platform/PlatformError.h"
 #include "skin/Ticker.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QSet>
-
-#include <functional>
 
 namespace {
 
@@ -22,17 +20,6 @@ void Fill(TForm1& window, const QStringList& names)
 }
 
 const QStringList kThreeTracks {"a.mp3", "b.mp3", "c.mp3"};
-
-// Calls fn, which must raise PlatformError; returns its text.
-QString ErrorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const PlatformError& error) {
-        return error.Message();
-    }
-    return {};
-}
 
 // Presses a transport button as the user does.
 void Click(TImage* button)

@@ -1,15 +1,9 @@
 // The window's transport, clock and bar with the real libmpv (sound and picture go nowhere) on
 // media files made for the test: what the user does with the buttons and the bar, and what the
 // engine then does.
-#include "app/TForm1.h"
-#include "platform/MpvMediaPlayer.h"
-#include "platform/TApplication.h"
-#include "tests/support/FakeDialogs.h"
-#include "tests/support/FakeOutputVolume.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
-
-#include <QTemporaryDir>
 
 namespace {
 
@@ -18,35 +12,6 @@ constexpr qint64 kVideoMs = 2000;
 // Long enough that the bar's last pixels lie well before the end of the sound: the last few
 // milliseconds of an MP3's length are padding, with nothing to play.
 constexpr qint64 kLongToneMs = 10000;
-
-// A window over the real engine, with its own settings folder, shown and past its first
-// activation (which restores the play modes); error boxes are recorded.
-struct RealEngineWindow {
-    explicit RealEngineWindow(const QStringList& paths)
-    {
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        TApplication::Instance()->SetDialogs(&dialogs);
-        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
-        for (const QString& path : paths) {
-            window->ListBox1->Add(path);
-            window->ListBox2->Add(path.section('/', -1));
-        }
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(window->Panel3->isHidden());
-    }
-    ~RealEngineWindow()
-    {
-        window.reset();
-        TApplication::Instance()->SetDialogs(nullptr);
-    }
-
-    QTemporaryDir configHome;
-    MpvMediaPlayer player {{{"ao", "null"}, {"vo", "null"}}};
-    FakeOutputVolume volume;
-    FakeDialogs dialogs;
-    std::unique_ptr<TForm1> window;
-};
 
 void Click(QWidget* control, int x = 5)
 {
@@ -104,7 +69,7 @@ void TransportRealEngineTest::playPauseSeekStop()
 {
     QFETCH(QString, file);
     QFETCH(qint64, length);
-    RealEngineWindow real({file});
+    RealEngineWindow real(Pace::RealTime, {file});
     TForm1& window = *real.window;
     TMediaPlayer& player = real.player;
 
@@ -166,7 +131,7 @@ void TransportRealEngineTest::endOfMediaAppliesRepeatMode()
     QFETCH(QString, nextFile);
     QFETCH(TMPModes, mode);
 
-    RealEngineWindow real({m_longMp3, m_wav});
+    RealEngineWindow real(Pace::RealTime, {m_longMp3, m_wav});
     TForm1& window = *real.window;
     TMediaPlayer& player = real.player;
     window.RepeatMode = repeatMode;
@@ -197,7 +162,7 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
 {
     const QString missing = m_media.filePath("missing.mp3");
     const QString corrupt = MediaFixtures::WriteFile(m_media.path(), "corrupt.mp3", MediaFixtures::RandomBytes(32 * 1024));
-    RealEngineWindow real({missing, corrupt, m_ogg});
+    RealEngineWindow real(Pace::RealTime, {missing, corrupt, m_ogg});
     TForm1& window = *real.window;
     window.RepeatMode = 0;
 

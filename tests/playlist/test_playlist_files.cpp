@@ -1,7 +1,7 @@
 // Playlist files: the reader against fixture files on disk, the writer, and the save button.
 #include "platform/NativePath.h"
-#include "platform/PlatformError.h"
 #include "platform/SafeFile.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
@@ -151,12 +151,8 @@ private slots:
         WindowFixture fixture;
         TForm1& window = *fixture.window;
         window.LoadPlaylistFile(Playlist("song.mp3\r\n"), m_base);
-        try {
-            window.LoadPlaylistFile(m_base + name, m_base);
-            QFAIL("reading should have failed");
-        } catch (const PlatformError& error) {
-            QVERIFY2(error.Message().contains(m_base + name), qPrintable(error.Message()));
-        }
+        const QString error = ErrorOf([&] { window.LoadPlaylistFile(m_base + name, m_base); });
+        QVERIFY2(error.contains(m_base + name), qPrintable(error));
         QCOMPARE(window.ListBox3->Items(), QStringList {m_base + "song.mp3"});
     }
 

@@ -3,7 +3,7 @@
 // why, and the list stops there until the user goes on; a damaged file that still plays plays to
 // its end and the list moves on. Nothing hangs longer than the engine's open timeout, and the
 // clock raises nothing while it waits after a failure.
-#include "tests/reliability/RealEngineWindow.h"
+#include "tests/support/RealEngineWindow.h"
 
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"

@@ -8,7 +8,7 @@
 // SOAK_EVENTS sets the number of events (2,000 when unset); SOAK_SEED replays a run, whose seed is
 // printed at the start and with every failure. A replay sends the same events; the engine's timing
 // and the window's own random order can still take another turn.
-#include "tests/reliability/RealEngineWindow.h"
+#include "tests/support/RealEngineWindow.h"
 
 #include "platform/IniFile.h"
 #include "platform/NativePath.h"

@@ -4,6 +4,7 @@
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
 #include "platform/TApplication.h"
+#include "playlist/DisplayName.h"
 #include "tests/support/FakeDialogs.h"
 
 #include <QTemporaryDir>
@@ -17,13 +18,18 @@ enum class Pace { RealTime, Untimed };
 
 // The window as the program builds it, over the real libmpv and its output level, with dialogs
 // answered by the test and a private settings folder. The engine's sound and picture go nowhere.
-// The window is shown and past its first activation; error boxes are recorded in `dialogs`.
+// The playlist holds `paths` (none is checked); the window is shown and past its first activation
+// (which restores the play modes); error boxes are recorded in `dialogs`.
 struct RealEngineWindow {
-    explicit RealEngineWindow(Pace pace = Pace::Untimed) : player(EngineOptions(pace))
+    explicit RealEngineWindow(Pace pace = Pace::Untimed, const QStringList& paths = {}) : player(EngineOptions(pace))
     {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         TApplication::Instance()->SetDialogs(&dialogs);
         window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
+        for (const QString& path : paths) {
+            window->ListBox1->Add(path);
+            window->ListBox2->Add(DisplayName(path));
+        }
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY(window->Panel3->isHidden());
