@@ -17,12 +17,12 @@ x11_start() {
     x11_pids+=($!)
     for _ in $(seq 100); do [ -s "$x11_work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$x11_work/display")"
-    openbox --sm-disable >"$x11_work/openbox.log" 2>&1 &
+    # openbox announces itself on the root window before it has finished starting, and a window
+    # mapped in between can stay unmanaged and unmapped; its start-up command runs once it manages
+    # windows.
+    openbox --sm-disable --startup "touch $x11_work/wm-ready" >"$x11_work/openbox.log" 2>&1 &
     x11_pids+=($!)
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
-    # openbox announces itself before it has finished starting; a window mapped in between can
-    # stay unmanaged and unmapped on a busy machine. Give it a moment.
-    sleep 2
+    for _ in $(seq 300); do [ -e "$x11_work/wm-ready" ] && break; sleep 0.1; done
 }
 
 # Waits until a visible window whose title matches the pattern is mapped; prints its id.
