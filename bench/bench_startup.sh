@@ -34,9 +34,10 @@ measure_once() {
     start=$(date +%s%N)
     "$program" >/dev/null 2>&1 &
     pid=$!
-    while IFS= read -r line <&4; do
+    while IFS= read -r -t 20 line <&4; do
         if [[ $line == MapNotify* ]]; then mapped=$(date +%s%N); break; fi
     done
+    [ -n "${mapped:-}" ] || { echo "$(basename "$program") mapped no window within 20 s" >&2; exit 1; }
     exec 4<&-
     kill "$xev_pid" 2>/dev/null || true
     sleep 1.5
@@ -48,15 +49,18 @@ measure_once() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-declare -A time_ms rss_kb
+# The two programs take turns, so that a change in the machine's load falls on both alike.
+declare -A results=(["$floor"]="$work/floor" ["$player"]="$work/player") time_ms rss_kb
+: >"${results[$floor]}"; : >"${results[$player]}"
+for _ in $(seq "$runs"); do
+    for program in "$floor" "$player"; do measure_once "$program" >>"${results[$program]}"; done
+done
 for program in "$floor" "$player"; do
-    : >"$work/results"
-    for _ in $(seq "$runs"); do measure_once "$program" >>"$work/results"; done
-    time_ms[$program]=$(cut -d' ' -f1 "$work/results" | median)
-    rss_kb[$program]=$(cut -d' ' -f2 "$work/results" | median)
+    time_ms[$program]=$(cut -d' ' -f1 "${results[$program]}" | median)
+    rss_kb[$program]=$(cut -d' ' -f2 "${results[$program]}" | median)
     printf '%-28s start to mapped %6s ms (median of %s)   idle resident %7s kB   threads %s\n' \
         "$(basename "$program")" "${time_ms[$program]}" "$runs" "${rss_kb[$program]}" \
-        "$(cut -d' ' -f3 "$work/results" | median)"
+        "$(cut -d' ' -f3 "${results[$program]}" | median)"
 done
 awk -v a="${time_ms[$player]}" -v b="${time_ms[$floor]}" -v c="${rss_kb[$player]}" -v d="${rss_kb[$floor]}" \
     'BEGIN {printf "player / bare window: start %.2fx (goal 1.5x), idle memory %.2fx (goal 1.5x)\n", a / b, c / d}'
@@ -65,8 +69,9 @@ awk -v a="${time_ms[$player]}" -v b="${time_ms[$floor]}" -v c="${rss_kb[$player]
 "$player" >/dev/null 2>&1 &
 pid=$!
 sleep 2
-engines=$(grep -c -E 'libpulse|libasound|libGL|libEGL|libvdpau|libva' "/proc/$pid/maps" || true)
+# Qt's own window system integration loads the GL libraries for the bare window too.
+engines=$( (grep -o -E 'lib(mpv|pulse|asound|vdpau|va)[.-][^/]*$' "/proc/$pid/maps" || true) | sort -u | paste -sd, -)
 audio_fds=$(ls -l "/proc/$pid/fd" 2>/dev/null | grep -c -E '/dev/snd|pulse' || true)
 mpv_threads=$(cat /proc/$pid/task/*/comm 2>/dev/null | grep -c -E '^(mpv|ao|vo|demux|dec)' || true)
 kill "$pid"; wait "$pid" 2>/dev/null || true
-echo "at idle: media-engine threads $mpv_threads, open audio devices $audio_fds, mapped output libraries $engines (libraries are linked, not opened)"
+echo "at idle: media-engine threads $mpv_threads, open audio devices $audio_fds, engine and sound libraries loaded: ${engines:-none}"
