@@ -32,7 +32,9 @@ foreach(script ${SCRIPT_TESTS})
     add_test(NAME ${area}.${name}
         COMMAND bash ${script} $<TARGET_FILE:brovex-player> ${CMAKE_BINARY_DIR}/artefacts)
     set_tests_properties(${area}.${name} PROPERTIES
-        ENVIRONMENT "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ${area} TIMEOUT 600
-        # Each starts its own X server and window manager: one at a time keeps them apart.
-        RUN_SERIAL TRUE)
+        ENVIRONMENT "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ${area} TIMEOUT 600)
+    # The *_on_x scripts each start an X server and a window manager: one at a time keeps them apart.
+    if(name MATCHES "_on_x$")
+        set_tests_properties(${area}.${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
 endforeach()
