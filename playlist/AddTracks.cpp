@@ -31,15 +31,10 @@ bool PassesDropFilter(const QString& name)
     return accepted.contains(name.right(3).toUpper());
 }
 
-bool IsDroppedPlaylist(const QString& name)
+// A dropped or chosen file is read as a playlist when its path ends in the letters m3u, in any case.
+bool IsPlaylist(const QString& path)
 {
-    return name.right(3).toUpper() == QLatin1String("M3U");
-}
-
-// A file chosen in a dialog is read as a playlist when its path ends in the letters m3u.
-bool IsChosenPlaylist(const QString& path)
-{
-    return path.right(3).toLower() == QLatin1String("m3u");
+    return path.right(3).compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0;
 }
 
 // The folder of a path, with its trailing "/".
@@ -103,7 +98,7 @@ void TForm1::AddDialogFiles(TOpenDialog& dialog)
     KeepingViewsParallel(*this, [&] {
         QStringList media;
         for (const QString& path : dialog.Files) {
-            if (IsChosenPlaylist(path)) {
+            if (IsPlaylist(path)) {
                 ListBox1->AddItems(media);
                 media.clear();
                 LoadPlaylistFile(path, baseFolder);
@@ -125,7 +120,7 @@ void TForm1::AddDroppedFile(const QString& path)
     const QString name = DisplayName(path);
     if (!PassesDropFilter(name))
         return;
-    if (IsDroppedPlaylist(name)) {
+    if (IsPlaylist(name)) {
         LoadPlaylistFile(path, FolderOf(path));
         MoveStagedEntriesToPlaylist();
     } else {

@@ -232,6 +232,7 @@ void TForm1::FormMouseMove()
     for (TransportButton& button : TransportGroup(*this)) {
         if (button.hover)
             button.image->LoadFromResourceName(button.normalImage);
+        button.hover = false;
     }
     if (Image6Hover)
         Image6->LoadFromResourceName(QStringLiteral("BEG1"));
@@ -239,9 +240,6 @@ void TForm1::FormMouseMove()
         Image8->LoadFromResourceName(MuteImage(Muted, false));
     if (Image9Hover)
         Image9->LoadFromResourceName(OrderImage(RandomOrder, ButtonLook::Normal));
-
-    for (TransportButton& button : TransportGroup(*this))
-        button.hover = false;
     Image6Hover = false;
     Image8Hover = false;
     Image9Hover = false;
