@@ -5,12 +5,14 @@
 //
 //   bench_add_folder [FILES...]     (10000 100000 by default)
 #include "BenchFigures.h"
+#include "PrivateSettings.h"
 
 #include "app/TForm1.h"
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
 #include "platform/NativePath.h"
 #include "platform/TApplication.h"
+#include "tests/support/FakeDialogs.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -58,17 +60,6 @@ size_t ListPlainly(const QByteArray& folder)
     return total;
 }
 
-// The folder dialog answers with one folder; nothing else is asked.
-class FolderAnswer : public Dialogs {
-public:
-    QString folder;
-    std::optional<QStringList> OpenFiles(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SelectDirectory(const QString&, const QString&) override { return folder; }
-    void ShowMessage(const QString&) override {}
-    void ShowError(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-};
-
 void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
 {
     QTemporaryDir folder;
@@ -87,13 +78,15 @@ void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
     const Figures floor = Measure([&] { listed = ListPlainly(native); });
     Print("floor: list once per mask, sort the names", floor);
 
-    FolderAnswer dialogs;
-    dialogs.folder = folder.path();
+    FakeDialogs dialogs;
+    dialogs.DirectoryAnswers = {folder.path()};
     TForm1 window({mediaPlayer, volume, dialogs});
     window.show();
     QApplication::processEvents();
     const Figures add = Measure([&] { window.Image12Click(); });
     Print("add the folder (both views filled)", add);
+    for (const QString& error : dialogs.Errors)
+        std::printf("error: %s\n", qPrintable(error));
 
     QElapsedTimer clock;
     clock.start();
@@ -109,6 +102,7 @@ void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
 
 int main(int argc, char** argv)
 {
+    PrivateSettings settings;
     TApplication application(argc, argv);
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);

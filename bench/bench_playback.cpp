@@ -4,6 +4,8 @@
 // the desktop's default output, as in the program (bench_playback.sh gives it a silent one).
 //
 //   bench_playback FILE [ROUNDS]
+#include "PrivateSettings.h"
+
 #include "app/TForm1.h"
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
@@ -14,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -125,9 +126,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window keeps its settings folder in a place of its own, never the user's.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    PrivateSettings settings;
     TApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
@@ -135,7 +134,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString file = QFileInfo(arguments[1]).absoluteFilePath();
-    const int rounds = arguments.size() > 2 ? arguments[2].toInt() : 20;
+    const int rounds = arguments.size() > 2 ? std::max(1, arguments[2].toInt()) : 20;
 
     try {
         std::printf("Starting a track: %s\n", qPrintable(file));

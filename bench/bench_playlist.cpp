@@ -6,13 +6,14 @@
 //
 //   bench_playlist [ENTRIES]        (100000 by default)
 #include "BenchFigures.h"
+#include "PrivateSettings.h"
 
 #include "app/TForm1.h"
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
 #include "platform/NativePath.h"
-#include "platform/QtDialogs.h"
 #include "platform/TApplication.h"
+#include "tests/support/FakeDialogs.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -77,6 +78,7 @@ void WritePlainly(const QByteArray& path, const QByteArray& contents, bool sync)
 
 int main(int argc, char** argv)
 {
+    PrivateSettings settings;
     TApplication application(argc, argv);
     const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
 
@@ -101,7 +103,7 @@ int main(int argc, char** argv)
     const Figures floor = Measure([&] { found = CountExistingLinesPlainly(playlistPath); });
     Print("floor: read the file, lstat every line", floor, entries);
 
-    QtDialogs dialogs;
+    FakeDialogs dialogs; // no box may wait for a click in a run nobody watches
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
     TForm1 window({mediaPlayer, volume, dialogs});
