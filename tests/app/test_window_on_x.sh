@@ -10,11 +10,7 @@ source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
 export XDG_CONFIG_HOME="$x11_work/config"
-"$program" >"$x11_work/player.log" 2>&1 &
-x11_pids+=($!)
-
-window=$(x11_wait_window "^Brovex Player" || true)
-[ -n "$window" ] || { echo "the window never appeared"; xwininfo -root -tree | grep -i brovex; cat "$x11_work/player.log"; exit 1; }
+x11_start_player "$program" "$x11_work/player.log"
 sleep 1
 read -r x y width height < <(x11_client_geometry "$window")
 title=$(xdotool getwindowname "$window")

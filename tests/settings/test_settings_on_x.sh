@@ -34,11 +34,7 @@ frame_corner() {
 # in $player and the window id in $window.
 start_player() {
     local corner=$1 run=$2 now=""
-    "$program" >"$x11_work/player-$run.log" 2>&1 &
-    player=$!
-    x11_pids+=("$player")
-    window=$(x11_wait_window '^Brovex Player')
-    [ -n "$window" ] || { echo "$run: the window never appeared"; cat "$x11_work/player-$run.log"; exit 1; }
+    x11_start_player "$program" "$x11_work/player-$run.log"
     for _ in $(seq 150); do
         now=$(frame_corner "$window")
         [ "$now" = "$corner" ] && break

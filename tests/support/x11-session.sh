@@ -25,9 +25,26 @@ x11_start() {
     for _ in $(seq 300); do [ -e "$x11_work/wm-ready" ] && break; sleep 0.1; done
 }
 
-# Waits until a visible window whose title matches the pattern is mapped; prints its id.
+# Waits until a visible window whose title matches the pattern is mapped; prints its id, or
+# nothing when none came within a minute.
 x11_wait_window() {
-    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+}
+
+# Starts the program with its output in the log and waits for its window; sets $player (the pid)
+# and $window. When no window comes, shows the window tree and the log, and ends the script.
+x11_start_player() {
+    local program=$1 log=$2
+    "$program" >"$log" 2>&1 &
+    player=$!
+    x11_pids+=("$player")
+    window=$(x11_wait_window '^Brovex Player')
+    if [ -z "$window" ]; then
+        echo "the player's window never appeared"
+        xwininfo -root -tree || true
+        cat "$log"
+        exit 1
+    fi
 }
 
 # Prints "x y width height" of a window's client area on the screen.
