@@ -29,8 +29,7 @@ QString MoveAside(const QString& path, const QString& label)
         target = stem + QStringLiteral("-%1").arg(number);
     if (std::rename(PathToNative(path).constData(), PathToNative(target).constData()) != 0) {
         const int errorNumber = errno;
-        throw FileError(QStringLiteral("Cannot move %1 aside: %2").arg(path, qt_error_string(errorNumber)),
-                        errorNumber);
+        throw FileError(QStringLiteral("Cannot move %1 aside").arg(path), errorNumber);
     }
     return target;
 }

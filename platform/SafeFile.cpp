@@ -33,8 +33,7 @@ private:
 
 FileError CannotOpen(const QString& path, int errorNumber)
 {
-    return FileError(QStringLiteral("Cannot open file %1: %2").arg(path, qt_error_string(errorNumber)),
-                     errorNumber);
+    return FileError(QStringLiteral("Cannot open file %1").arg(path), errorNumber);
 }
 
 // Opens a regular file for reading. A folder holds no text; a FIFO or a device would block the
@@ -51,7 +50,7 @@ int OpenFileForReading(const QString& path)
     if (S_ISDIR(status.st_mode))
         throw CannotOpen(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        throw FileError(QStringLiteral("Cannot open file %1: it is not a regular file").arg(path), EINVAL);
+        throw FileError(QStringLiteral("Cannot open file %1").arg(path), EINVAL, QStringLiteral("it is not a regular file"));
     fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
     return file.Release();
 }
@@ -116,14 +115,14 @@ void SyncFolder(const QByteArray& folderPrefix)
 
 } // namespace
 
-FileError::FileError(const QString& message, int errorNumber)
-    : PlatformError(message), m_errorNumber(errorNumber)
+FileError::FileError(const QString& failure, int errorNumber, const QString& reason)
+    : FileError(errorNumber, reason.isEmpty() ? qt_error_string(errorNumber) : reason, failure)
 {
 }
 
-QString FileError::Reason() const
+FileError::FileError(int errorNumber, const QString& reason, const QString& failure)
+    : PlatformError(failure + QStringLiteral(": ") + reason), m_errorNumber(errorNumber), m_reason(reason)
 {
-    return qt_error_string(m_errorNumber);
 }
 
 QByteArray ReadWholeFile(const QString& path)
@@ -136,7 +135,7 @@ QByteArray ReadWholeFile(const QString& path)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            throw FileError(QStringLiteral("Cannot read file %1: %2").arg(path, qt_error_string(errno)), errno);
+            throw FileError(QStringLiteral("Cannot read file %1").arg(path), errno);
         if (count == 0)
             return contents;
         contents.append(buffer, count);
@@ -156,8 +155,7 @@ std::unique_ptr<QFile> OpenForReading(const QString& path)
 void WriteFileAtomically(const QString& path, const QByteArray& contents)
 {
     const auto failure = [&](int errorNumber) {
-        return FileError(QStringLiteral("Cannot create file %1: %2").arg(path, qt_error_string(errorNumber)),
-                         errorNumber);
+        return FileError(QStringLiteral("Cannot create file %1").arg(path), errorNumber);
     };
     const QByteArray target = WriteTarget(PathToNative(path));
     const QByteArray folderPrefix = target.left(target.lastIndexOf('/') + 1);

@@ -12,14 +12,19 @@
 // the error number and the reason alone are kept for callers that word their own message.
 class FileError : public PlatformError {
 public:
-    FileError(const QString& message, int errorNumber);
+    // The message is "<failure>: <reason>"; the reason is the system's words for the error number
+    // unless one is given.
+    FileError(const QString& failure, int errorNumber, const QString& reason = {});
 
     int ErrorNumber() const { return m_errorNumber; }
-    // The system's reason in plain words, such as "No such file or directory".
-    QString Reason() const;
+    // Why, in plain words, such as "No such file or directory".
+    QString Reason() const { return m_reason; }
 
 private:
+    FileError(int errorNumber, const QString& reason, const QString& failure);
+
     int m_errorNumber;
+    QString m_reason;
 };
 
 // Reads a whole file. Throws FileError("Cannot open file <path>: <reason>"), also for a folder.

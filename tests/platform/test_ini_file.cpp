@@ -7,9 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 class IniFileTest : public QObject {
@@ -19,10 +16,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;
 
-    void ExpectWriteRefused(TIniFile& ini)
+    void ExpectWriteRefused(TIniFile& ini, const QString& reason = {})
     {
         const QString error = ErrorOf([&] { ini.WriteInteger("MP", "povtor", 10); });
-        QVERIFY2(error.startsWith("Unable to write to " + m_path + ": "), qPrintable(error));
+        QVERIFY2(error.startsWith("Unable to write to " + m_path + ": " + reason), qPrintable(error));
     }
 
 private slots:
@@ -184,13 +181,28 @@ private slots:
         QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mpsett.ini"});
     }
 
-    void folderInPlaceReadsEmptyAndIsNotReplaced()
+    // What stands in the file's place is no file: it reads as empty, and the refusal says why.
+    void folderOrFifoInPlaceReadsEmptyAndIsNotReplaced_data()
     {
-        QVERIFY(QDir().mkdir(m_path));
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << true << qt_error_string(EISDIR);
+        QTest::newRow("fifo") << false << QStringLiteral("it is not a regular file");
+    }
+
+    void folderOrFifoInPlaceReadsEmptyAndIsNotReplaced()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        if (folder)
+            QVERIFY(QDir().mkdir(m_path));
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
         TIniFile ini(m_path);
         QCOMPARE(ini.ReadInteger("MP", "povtor", 42), 42);
-        ExpectWriteRefused(ini);
-        QVERIFY(QFileInfo(m_path).isDir());
+        ExpectWriteRefused(ini, reason);
+        QCOMPARE(QFileInfo(m_path).isDir(), folder);
+        QVERIFY(!QFileInfo(m_path).isFile());
     }
 
     // Only the first MiB is read; writing would lose the rest, so the file is not replaced.

@@ -6,11 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,19 +143,24 @@ private slots:
         QCOMPARE(ReadWholeFile(At("folder/inside")), QByteArray("kept"));
     }
 
+    // A FIFO is refused without blocking: with no writer on it, a blocking open would hang.
     void readErrorsNameTheFile_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("errorNumber");
-        QTest::newRow("missing") << QStringLiteral("missing.m3u") << ENOENT;
-        QTest::newRow("folder") << QStringLiteral("folder.m3u") << EISDIR;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QStringLiteral("missing.m3u") << ENOENT << qt_error_string(ENOENT);
+        QTest::newRow("folder") << QStringLiteral("folder.m3u") << EISDIR << qt_error_string(EISDIR);
+        QTest::newRow("fifo") << QStringLiteral("fifo.m3u") << EINVAL << QStringLiteral("it is not a regular file");
     }
 
     void readErrorsNameTheFile()
     {
         QFETCH(QString, name);
         QFETCH(int, errorNumber);
+        QFETCH(QString, reason);
         QCOMPARE(mkdir(PathToNative(At("folder.m3u")).constData(), 0755), 0);
+        QCOMPARE(mkfifo(PathToNative(At("fifo.m3u")).constData(), 0644), 0);
         const std::function<void()> readers[] = {[&] { ReadWholeFile(At(name)); },
                                                  [&] { OpenForReading(At(name)); }};
         for (const auto& read : readers) {
@@ -165,22 +168,9 @@ private slots:
                 read();
                 QFAIL("reading should have failed");
             } catch (const FileError& error) {
-                QCOMPARE(error.Message(), "Cannot open file " + At(name) + ": " + error.Reason());
+                QCOMPARE(error.Message(), "Cannot open file " + At(name) + ": " + reason);
+                QCOMPARE(error.Reason(), reason);
                 QCOMPARE(error.ErrorNumber(), errorNumber);
-            }
-        }
-    }
-
-    void fifoIsRefusedWithoutBlocking()
-    {
-        QCOMPARE(mkfifo(PathToNative(At("fifo.m3u")).constData(), 0644), 0);
-        for (const auto& read : {std::function<void()>([&] { ReadWholeFile(At("fifo.m3u")); }),
-                                 std::function<void()>([&] { OpenForReading(At("fifo.m3u")); })}) {
-            try {
-                read(); // with no writer on the FIFO, a blocking open would hang here
-                QFAIL("reading a FIFO should have failed");
-            } catch (const FileError& error) {
-                QCOMPARE(error.Message(), "Cannot open file " + At("fifo.m3u") + ": it is not a regular file");
             }
         }
     }
