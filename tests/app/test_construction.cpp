@@ -1,5 +1,5 @@
 // What the window's construction leaves behind before it is ever shown: the settings path, the
-// start volume in the slider, the first bitmaps, the start-up panel; and where dropped files go.
+// first bitmaps, the start-up panel; and where dropped files go. (The start volume: test_volume.)
 #include "WindowFixture.h"
 
 #include "TestMain.h"
@@ -11,8 +11,6 @@ class ConstructionTest : public QObject {
 
 private slots:
     void settingsPathInButton1();
-    void startVolume_data();
-    void startVolume();
     void firstBitmaps();
     void blackBeforeTheFirstPaint();
     void dropsReachTheWindow();
@@ -26,32 +24,6 @@ void ConstructionTest::settingsPathInButton1()
     QCOMPARE(fixture.window->Button1->text(), folder + QStringLiteral("/mpsett.ini"));
     QVERIFY(QFileInfo(folder).isDir()); // created when missing
     QCOMPARE(fixture.window->HintItemIndex, -1);
-}
-
-void ConstructionTest::startVolume_data()
-{
-    QTest::addColumn<quint32>("deviceVolume");
-    QTest::addColumn<int>("slider");
-    QTest::addColumn<QList<quint32>>("volumeCalls");
-
-    // The slider takes the left channel; its change handler applies that level to both channels,
-    // and runs only when the level differs from the slider's start position 0.
-    QTest::newRow("left 0x8000, right 0x2000") << 0x20008000u << 32768 << QList<quint32> {0x80008000u};
-    QTest::newRow("left 0, right 0x4000") << 0x40000000u << 0 << QList<quint32> {};
-    QTest::newRow("full level") << 0xFFFFFFFFu << 65535 << QList<quint32> {0xFFFFFFFFu};
-}
-
-void ConstructionTest::startVolume()
-{
-    QFETCH(quint32, deviceVolume);
-    QFETCH(int, slider);
-    QFETCH(QList<quint32>, volumeCalls);
-
-    WindowFixture fixture([&](WindowFixture& f) { f.volume.Volume = deviceVolume; });
-    QCOMPARE(fixture.window->WaveVolume & 0xFFFF, static_cast<quint32>(slider) & 0xFFFF);
-    QCOMPARE(fixture.window->TrackBar1->value(), slider);
-    QCOMPARE(fixture.window->InitialVolume, slider);
-    QCOMPARE(fixture.volume.SetVolumeCalls, volumeCalls);
 }
 
 void ConstructionTest::firstBitmaps()

@@ -60,6 +60,7 @@ void VolumeTest::startAndClose()
 
     auto fixture = WindowStartingAt(startVolume);
     TForm1& window = *fixture->window;
+    QCOMPARE(window.WaveVolume & 0xFFFF, static_cast<quint32>(slider) & 0xFFFF);
     QCOMPARE(window.TrackBar1->value(), slider);
     QCOMPARE(window.InitialVolume, slider);
     QCOMPARE(fixture->volume.SetVolumeCalls, writtenAtStart);
