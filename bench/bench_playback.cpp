@@ -12,6 +12,7 @@
 #include "platform/NativePath.h"
 #include "platform/QtDialogs.h"
 #include "platform/TApplication.h"
+#include "tests/support/WindowInput.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -115,8 +116,7 @@ QList<double> PlayCurrentTimes(const QString& file, int rounds)
     MpvMediaPlayer player;
     MpvOutputVolume volume(player);
     TForm1 window({player, volume, dialogs});
-    window.ListBox1->Add(file);
-    window.ListBox2->Add(QFileInfo(file).fileName());
+    AddEntries(window, {file});
     return TimeRounds(rounds, [&] { window.PlayCurrent(); }, [] { RunEventLoopFor(kPlayBetweenRoundsMs); });
 }
 

@@ -2,6 +2,7 @@
 // and drags on the bar, and the end of a track in each repeat mode.
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ void StartPlaying(WindowFixture& fixture, const QStringList& names = {"a.mp3", "
     QStringList paths;
     for (const QString& name : names)
         paths.append("/music/" + name);
-    window.ListBox1->AddItems(paths);
-    window.ListBox2->AddItems(names);
+    AddEntries(window, paths);
     window.PlayCurrent();
     window.MT1Timer();
     fixture.player.Calls.clear();

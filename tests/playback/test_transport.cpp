@@ -4,6 +4,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
 
 #include <QSet>
 
@@ -15,17 +16,10 @@ void Fill(TForm1& window, const QStringList& names)
     QStringList paths;
     for (const QString& name : names)
         paths.append("/music/" + name);
-    window.ListBox1->AddItems(paths);
-    window.ListBox2->AddItems(names);
+    AddEntries(window, paths);
 }
 
 const QStringList kThreeTracks {"a.mp3", "b.mp3", "c.mp3"};
-
-// Presses a transport button as the user does.
-void Click(TImage* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
-}
 
 } // namespace
 

@@ -13,11 +13,6 @@ constexpr qint64 kVideoMs = 2000;
 // milliseconds of an MP3's length are padding, with nothing to play.
 constexpr qint64 kLongToneMs = 10000;
 
-void Click(QWidget* control, int x = 5)
-{
-    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(x, 5));
-}
-
 QString Figures(const TMediaPlayer& player)
 {
     return QStringLiteral("position %1 of %2 ms, mode %3, ended %4")
@@ -96,7 +91,7 @@ void TransportRealEngineTest::playPauseSeekStop()
 
     // A click on the bar plays from there: x 100 is Left 88, PositionStep ms each.
     const qint64 target = qint64(window.TrackLength / 377) * 88;
-    Click(window.Panel1, 100);
+    Click(window.Panel1, QPoint(100, 5));
     QCOMPARE(player.Mode(), TMPModes::mpPlaying);
     QTest::qWait(100);
     QVERIFY2(player.Position() >= target && player.Position() < target + 600, qPrintable(Figures(player)));
@@ -138,7 +133,7 @@ void TransportRealEngineTest::endOfMediaAppliesRepeatMode()
     Click(window.Image1);
     QTRY_VERIFY(window.TrackLength > 0);
 
-    Click(window.Panel1, clickX);
+    Click(window.Panel1, QPoint(clickX, 5));
     QTRY_VERIFY2(player.Position() >= kLongToneMs - 400, qPrintable(Figures(player)));
     // The track ends and the next tick applies the repeat mode: a track plays from its start, or
     // the player stands stopped at the end of the bar.
@@ -171,7 +166,7 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
     QVERIFY2(real.dialogs.Errors[0].contains(missing), qPrintable(real.dialogs.Errors[0]));
     QTest::qWait(700);
     Click(window.Image4);
-    Click(window.Panel1, 200);
+    Click(window.Panel1, QPoint(200, 5));
     QCOMPARE(real.dialogs.Errors.size(), 1);
 
     Click(window.Image3);

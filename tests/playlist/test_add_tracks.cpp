@@ -4,6 +4,7 @@
 #include "platform/SafeFile.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -15,15 +16,10 @@ namespace {
 
 void Fill(TForm1& window, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        window.ListBox1->Add(QStringLiteral("/old/%1.mp3").arg(i));
-        window.ListBox2->Add(QStringLiteral("%1.mp3").arg(i));
-    }
-}
-
-void Click(TImage* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(QStringLiteral("/old/%1.mp3").arg(i));
+    AddEntries(window, paths);
 }
 
 // Both views hold the same entries, line i of ListBox2 being the name of line i of ListBox1, and

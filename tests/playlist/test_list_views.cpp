@@ -4,6 +4,7 @@
 #include "platform/TApplication.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
 
 #include <QToolTip>
 
@@ -26,13 +27,9 @@ struct ShownWindow : WindowFixture {
     ShownWindow()
     {
         QStringList paths;
-        QStringList names;
-        for (int entry = 0; entry < kEntries; ++entry) {
+        for (int entry = 0; entry < kEntries; ++entry)
             paths << PathOf(entry);
-            names << NameOf(entry);
-        }
-        window->ListBox1->AddItems(paths);
-        window->ListBox2->AddItems(names);
+        AddEntries(*window, paths);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -5,6 +5,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
 #include "FileSizeLimit.h"
 
 #include <QDir>
@@ -190,8 +191,7 @@ private slots:
     {
         WindowFixture fixture;
         TForm1& window = *fixture.window;
-        window.ListBox1->AddItems({m_base + "song.mp3"});
-        window.ListBox2->AddItems({"song.mp3"});
+        AddEntries(window, {m_base + "song.mp3"});
         window.ListBox1->SetItemIndex(0);
         const QString saved = m_base + "chosen.m3u";
         fixture.dialogs.SaveAnswers = {std::nullopt, QString(), saved, std::nullopt};

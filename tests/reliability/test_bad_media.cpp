@@ -53,10 +53,6 @@ void Tick(TForm1& window)
     QCoreApplication::sendEvent(&window.MT1, &beat);
 }
 
-void Click(QWidget* control)
-{
-    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
-}
 
 // A drop of files from the file manager on the window.
 void Drop(TForm1& window, const QStringList& paths)

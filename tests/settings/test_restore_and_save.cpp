@@ -5,6 +5,7 @@
 #include "platform/MoveAside.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,8 +305,7 @@ void RestoreAndSaveTest::unwritableSettingsAreReportedOnceAndKept()
     QCOMPARE(window.pos(), position);
     QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
 
-    window.ListBox1->Add("/music/a.mp3");
-    window.ListBox2->Add("a.mp3");
+    AddEntries(window, {"/music/a.mp3"});
     fixture.volume.SetVolumeCalls.clear();
     window.FormClose();
 
@@ -391,8 +391,7 @@ void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside()
     QVERIFY(window.Panel3->isHidden());
     QCOMPARE(window.ListBox1->Count(), 0);
 
-    window.ListBox1->Add("/music/new.mp3");
-    window.ListBox2->Add("new.mp3");
+    AddEntries(window, {"/music/new.mp3"});
     window.FormClose();
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
     QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/new.mp3\r\n");

@@ -4,8 +4,8 @@
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
 #include "platform/TApplication.h"
-#include "playlist/DisplayName.h"
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/WindowInput.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,10 +26,7 @@ struct RealEngineWindow {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         TApplication::Instance()->SetDialogs(&dialogs);
         window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
-        for (const QString& path : paths) {
-            window->ListBox1->Add(path);
-            window->ListBox2->Add(DisplayName(path));
-        }
+        AddEntries(*window, paths);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY(window->Panel3->isHidden());
