@@ -7,7 +7,6 @@
 #include "tests/support/WindowInput.h"
 
 #include <QDir>
-#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -32,17 +31,6 @@ void VerifyViewsParallel(const TForm1& window)
         QCOMPARE(window.ListBox2->Item(i), path.mid(path.lastIndexOf('/') + 1));
     }
     QCOMPARE(window.ListBox3->Count(), 0);
-}
-
-void Drop(QWidget& window, const QList<QUrl>& urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(150, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(150, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &drop);
 }
 
 } // namespace
@@ -299,10 +287,10 @@ private slots:
         TForm1& window = *fixture.window;
         const QString title = window.Label2->Caption();
         const QString longPath = m_scanned + QString(200, QLatin1Char('n')) + ".Wav";
-        Drop(window, {QUrl::fromLocalFile("/music/song.MP3"), QUrl::fromLocalFile("/music/movie.avi"),
+        QVERIFY(Drop(window, {QUrl::fromLocalFile("/music/song.MP3"), QUrl::fromLocalFile("/music/movie.avi"),
                       QUrl::fromLocalFile(m_chosen + "list.m3u"), QUrl::fromLocalFile(m_scanned + "Album.mp3"),
                       QUrl::fromLocalFile(m_chosen + "sub"), QUrl("https://example.org/remote.mp3"),
-                      QUrl::fromLocalFile(longPath), QUrl::fromEncoded("file:///music/bad%FF%20name.mid")});
+                      QUrl::fromLocalFile(longPath), QUrl::fromEncoded("file:///music/bad%FF%20name.mid")}));
 
         QCOMPARE(window.ListBox1->Items(),
                  QStringList({"/music/song.MP3", m_chosen + "x.mp3", m_chosen + "sub/y.wav", m_scanned + "Album.mp3",
@@ -351,7 +339,7 @@ private slots:
         else if (operation == "folder")
             Click(window.Image12);
         else
-            Drop(window, {QUrl::fromLocalFile(chosen[0]), QUrl::fromLocalFile(broken), QUrl::fromLocalFile(chosen[2])});
+            QVERIFY(Drop(window, {QUrl::fromLocalFile(chosen[0]), QUrl::fromLocalFile(broken), QUrl::fromLocalFile(chosen[2])}));
 
         QCOMPARE(fixture.dialogs.Errors.size(), 1);
         QVERIFY2(fixture.dialogs.Errors.first().contains(broken), qPrintable(fixture.dialogs.Errors.first()));

@@ -11,7 +11,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QProcess>
 
 #include <grp.h>
@@ -46,27 +45,8 @@ struct Entry {
     bool plays; // a damaged file that still plays; the others fail to open
 };
 
-// One beat of the clock, as its timer delivers it.
-void Tick(TForm1& window)
-{
-    QTimerEvent beat(window.MT1.timerId());
-    QCoreApplication::sendEvent(&window.MT1, &beat);
-}
 
 
-// A drop of files from the file manager on the window.
-void Drop(TForm1& window, const QStringList& paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QDropEvent drop(QPoint(100, 100), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-}
 
 // The error box of a file that would not open: it names the file and gives a reason.
 bool NamesFileAndReason(const QString& error, const QString& path)
@@ -159,7 +139,7 @@ void BadMediaTest::playedOneAfterTheOther()
             QCOMPARE(window.MediaPlayer1.Mode(), TMPModes::mpNotReady);
             // The list waits at the file, and the clock raises nothing meanwhile.
             for (int tick = 0; tick < kTicksAfterFailure; ++tick) {
-                Tick(window);
+                ClockBeat(window);
                 QTest::qWait(10);
             }
             QVERIFY2(errors.size() == errorsBefore, qPrintable(errors.last()));
@@ -176,7 +156,7 @@ void BadMediaTest::playedOneAfterTheOther()
         took = 0;
         while (window.ListBox1->ItemIndex() == i && !deadline.hasExpired()) {
             QTest::qWait(10);
-            took = timed([&] { Tick(window); });
+            took = timed([&] { ClockBeat(window); });
             QVERIFY2(took < kLongestOpenMs, "a tick took " + QByteArray::number(took) + " ms");
         }
     }
@@ -249,7 +229,7 @@ void BadMediaTest::badPlaylistDropped()
 
     QElapsedTimer timer;
     timer.start();
-    Drop(window, {m_good, path, m_good});
+    Drop(window, {QUrl::fromLocalFile(m_good), QUrl::fromLocalFile(path), QUrl::fromLocalFile(m_good)});
     QVERIFY2(timer.elapsed() < kLongestOpenMs, QByteArray::number(timer.elapsed()) + " ms");
     QCOMPARE(real.dialogs.Errors.size(), 1);
     QVERIFY2(real.dialogs.Errors.last().startsWith(QStringLiteral("Cannot open file %1: ").arg(path)),

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QMimeData>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -391,21 +390,13 @@ QString SoakTest::Drop()
         urls.append(QUrl::fromLocalFile(path));
         names.append(DisplayName(path));
     }
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at = AnyPointIn(m_window);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &drop);
+    ::Drop(*m_window, urls, AnyPointIn(m_window));
     return QStringLiteral("drop %1").arg(names.join(u','));
 }
 
-// One beat of the clock, delivered as its timer delivers it.
 QString SoakTest::Tick()
 {
-    QTimerEvent beat(m_window->MT1.timerId());
-    QCoreApplication::sendEvent(&m_window->MT1, &beat);
+    ClockBeat(*m_window);
     return QStringLiteral("tick");
 }
 
