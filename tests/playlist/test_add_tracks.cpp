@@ -1,7 +1,7 @@
 // Adding tracks: opening and adding files through the (fake) dialogs, adding a folder of real
 // files, and dropping files on the window with real Qt drop events.
 #include "platform/NativePath.h"
-#include "platform/SafeFile.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
@@ -43,32 +43,26 @@ private:
     QString m_chosen;  // a folder of files chosen in the dialogs, with its trailing "/"
     QString m_scanned; // a folder to add, deep enough that its paths pass 260 characters
 
-    void Write(const QString& path, const QByteArray& contents = "media")
-    {
-        QVERIFY(QDir().mkpath(path.left(path.lastIndexOf('/'))));
-        WriteFileAtomically(path, contents);
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
         m_chosen = m_root.path() + "/chosen/";
-        Write(m_chosen + "x.mp3");
-        Write(m_chosen + "sub/y.wav");
-        Write(m_chosen + "list.m3u", "#EXTM3U\r\nx.mp3\r\nsub\\y.wav\r\nmissing.mp3\r\n");
-        Write(m_chosen + "X.M3U", "x.mp3\r\n");
-        Write(m_chosen + "playlistm3u", "sub/y.wav\r\n");
-        Write(m_chosen + "dead.m3u", "gone.mp3\r\n/no/such/file.wav\r\n");
+        MediaFixtures::WriteFileAt(m_chosen + "x.mp3", "media");
+        MediaFixtures::WriteFileAt(m_chosen + "sub/y.wav", "media");
+        MediaFixtures::WriteFileAt(m_chosen + "list.m3u", "#EXTM3U\r\nx.mp3\r\nsub\\y.wav\r\nmissing.mp3\r\n");
+        MediaFixtures::WriteFileAt(m_chosen + "X.M3U", "x.mp3\r\n");
+        MediaFixtures::WriteFileAt(m_chosen + "playlistm3u", "sub/y.wav\r\n");
+        MediaFixtures::WriteFileAt(m_chosen + "dead.m3u", "gone.mp3\r\n/no/such/file.wav\r\n");
 
         const QString longName(100, QLatin1Char('f'));
         m_scanned = m_root.path() + "/" + longName + "/" + longName + "/Папка " + longName + "/";
         for (const char* name : {"b.wav", "A.MP3", "c.Mp3", "track10.mp3", "track2.mp3", ".hidden.mp3",
                                  "x.mid", "c.mpg", "clip.avi", "sound.WMA", "cd.cda", "notes.txt",
                                  "new\nline.mp3", "bad\xff name.mp3", "sub/inner.mp3", "Album.mp3/in.mp3"})
-            Write(m_scanned + PathFromNative(name));
-        Write(m_scanned + "one.m3u", "sub/inner.mp3\r\nb.wav\r\n");
-        Write(m_scanned + "Two.M3U", "x.mid\r\n");
+            MediaFixtures::WriteFileAt(m_scanned + PathFromNative(name), "media");
+        MediaFixtures::WriteFileAt(m_scanned + "one.m3u", "sub/inner.mp3\r\nb.wav\r\n");
+        MediaFixtures::WriteFileAt(m_scanned + "Two.M3U", "x.mid\r\n");
     }
 
     // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
@@ -322,8 +316,8 @@ private slots:
         QFETCH(int, entriesKept);
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir("broken.m3u")); // a folder cannot be read as a playlist
-        Write(folder.filePath("a.mp3"));
-        Write(folder.filePath("ok.m3u"), "a.mp3\r\n");
+        MediaFixtures::WriteFileAt(folder.filePath("a.mp3"), "media");
+        MediaFixtures::WriteFileAt(folder.filePath("ok.m3u"), "a.mp3\r\n");
         const QString broken = folder.filePath("broken.m3u");
         const QStringList chosen {folder.filePath("a.mp3"), broken, folder.filePath("b.wav")};
 

@@ -3,6 +3,7 @@
 // written in place, and the bad inputs a user's folder can hold.
 #include "platform/IniFile.h"
 #include "platform/MoveAside.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
@@ -29,14 +30,6 @@ QString LastRunPlaylist(const WindowFixture& fixture)
     return fixture.SettingsFolder() + "/mptemp.m3u";
 }
 
-void WriteFile(const QString& path, const QByteArray& contents)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(contents), contents.size());
-}
-
 // The file's bytes, or "<folder>" for a folder in its place.
 QByteArray Contents(const QString& path)
 {
@@ -53,9 +46,9 @@ Prepare WithFiles(const QByteArray& settings, const QByteArray& lastRun = {})
 {
     return [=](WindowFixture& fixture) {
         if (!settings.isNull())
-            WriteFile(SettingsFile(fixture), settings);
+            MediaFixtures::WriteFileAt(SettingsFile(fixture), settings);
         if (!lastRun.isNull())
-            WriteFile(LastRunPlaylist(fixture), lastRun);
+            MediaFixtures::WriteFileAt(LastRunPlaylist(fixture), lastRun);
     };
 }
 
@@ -171,12 +164,12 @@ void RestoreAndSaveTest::autoplayPlaysTheFirstOfThreeRestoredFiles()
 {
     QTemporaryDir music;
     for (const char* name : {"b.ogg", "c d.wav"})
-        WriteFile(music.filePath(name), "media");
+        MediaFixtures::WriteFileAt(music.filePath(name), "media");
     const QByteArray folder = music.path().toUtf8();
     WindowFixture fixture(WithFiles("[MP]\r\nautoplay=1\r\n",
                                     "#EXTM3U\r\n#EXTINF:3,first\r\na.mp3\r\n" + folder + "/b.ogg\n"
                                     + folder + "/missing.mp3\r" + folder + "/c d.wav\r\n"));
-    WriteFile(fixture.SettingsFolder() + "/a.mp3", "media");
+    MediaFixtures::WriteFileAt(fixture.SettingsFolder() + "/a.mp3", "media");
     TForm1& window = *fixture.window;
     window.FormActivate();
 
@@ -212,8 +205,8 @@ void RestoreAndSaveTest::autoplayErrorIsShownAndThePlayerStillOpens()
 {
     WindowFixture fixture(WithFiles("[MP]\nautoplay=1\n", "broken.mp3\nfine.mp3\n"));
     const QString broken = fixture.SettingsFolder() + "/broken.mp3";
-    WriteFile(broken, "media");
-    WriteFile(fixture.SettingsFolder() + "/fine.mp3", "media");
+    MediaFixtures::WriteFileAt(broken, "media");
+    MediaFixtures::WriteFileAt(fixture.SettingsFolder() + "/fine.mp3", "media");
     fixture.player.FailingFiles.insert(broken);
     TForm1& window = *fixture.window;
     window.FormActivate();
@@ -262,7 +255,7 @@ void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
 void RestoreAndSaveTest::restoreRunsOnceHoweverOftenTheWindowIsActivated()
 {
     WindowFixture fixture(WithFiles({}, "a.mp3\r\n"));
-    WriteFile(fixture.SettingsFolder() + "/a.mp3", "media");
+    MediaFixtures::WriteFileAt(fixture.SettingsFolder() + "/a.mp3", "media");
     TForm1& window = *fixture.window;
     QVERIFY(!window.Panel3->isHidden());
 
@@ -341,7 +334,7 @@ void RestoreAndSaveTest::settingsFolderThatCannotBeCreated()
 {
     WindowFixture fixture([](WindowFixture& f) {
         const QString blocker = f.configHome.filePath("not-a-folder");
-        WriteFile(blocker, "");
+        MediaFixtures::WriteFileAt(blocker, "");
         qputenv("XDG_CONFIG_HOME", blocker.toUtf8());
     });
     TForm1& window = *fixture.window;
@@ -371,7 +364,7 @@ void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside_data()
         QVERIFY(QFile::link(f.SettingsFolder() + "/gone.m3u", LastRunPlaylist(f)));
     }) << QByteArray();
     QTest::newRow("a file without read permission") << Prepare([](WindowFixture& f) {
-        WriteFile(LastRunPlaylist(f), "/music/a.mp3\r\n");
+        MediaFixtures::WriteFileAt(LastRunPlaylist(f), "/music/a.mp3\r\n");
         QVERIFY(QFile::setPermissions(LastRunPlaylist(f), QFileDevice::WriteOwner));
     }) << QByteArray("/music/a.mp3\r\n");
 }
@@ -412,7 +405,7 @@ void RestoreAndSaveTest::filesMovedAsideNeverReplaceEachOther()
     const QString path = folder.filePath("mptemp.m3u");
     QStringList moved;
     for (const QByteArray contents : {"first", "second", "third"}) {
-        WriteFile(path, contents);
+        MediaFixtures::WriteFileAt(path, contents);
         moved.append(MoveAside(path, "unreadable"));
     }
     QVERIFY(!QFileInfo::exists(path));

@@ -1,6 +1,7 @@
 // Ending the program from outside: SIGTERM, SIGINT and the end of the session close the window the
 // way the user does, so the settings and the last-run playlist are saved.
 #include "platform/TerminationSignals.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 
@@ -18,11 +19,8 @@ struct ShownWindow {
         QVERIFY(QDir().mkpath(f.SettingsFolder()));
         for (const auto& [name, contents] : {std::pair {"mpsett.ini", "[Form]\r\nleft=40\r\ntop=30\r\n"},
                                              std::pair {"mptemp.m3u", "a.mp3\r\n"},
-                                             std::pair {"a.mp3", "media"}}) {
-            QFile file(f.SettingsFolder() + '/' + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(contents);
-        }
+                                             std::pair {"a.mp3", "media"}})
+            MediaFixtures::WriteFile(f.SettingsFolder(), name, contents);
     }};
     TForm1& window = *fixture.window;
     ShownWindow() { window.show(); }

@@ -1,9 +1,14 @@
 #include "tests/support/MediaFixtures.h"
 
+#include "platform/NativePath.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -56,10 +61,20 @@ QString Video(const QString& folder, const QString& name, double seconds)
 
 QString WriteFile(const QString& folder, const QString& name, const QByteArray& content)
 {
-    const QString path = folder + u'/' + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return WriteFileAt(folder + u'/' + name, content);
+}
+
+QString WriteFileAt(const QString& path, const QByteArray& content)
+{
+    // The path's bytes as the player reads them: a name that is not UTF-8 keeps its bytes.
+    const std::filesystem::path native = PathToNative(path).toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(native.parent_path(), error);
+    std::ofstream file(native, std::ios::binary);
+    file.write(content.constData(), content.size());
+    file.close();
+    if (error || !file)
+        return Fail(QStringLiteral("cannot write %1").arg(path));
     return path;
 }
 

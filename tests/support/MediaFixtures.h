@@ -18,6 +18,9 @@ QString Video(const QString& folder, const QString& name, double seconds);
 // A file holding exactly these bytes: empty, text, random bytes, a playlist under a media name.
 QString WriteFile(const QString& folder, const QString& name, const QByteArray& content);
 
+// The same at a path, making the folders on the way that are missing.
+QString WriteFileAt(const QString& path, const QByteArray& content);
+
 // The first keptBytes bytes of source as a new file, like a download cut short.
 QString Truncated(const QString& source, const QString& folder, const QString& name, qint64 keptBytes);
 
