@@ -4,16 +4,12 @@
 // played four times in a row: at the start level (full), with the slider at half, muted, and
 // muted with the slider moved afterwards. The samples written must be loud, quieter, silent and
 // audible again.
-#include "app/TForm1.h"
-#include "platform/MpvMediaPlayer.h"
-#include "platform/MpvOutputVolume.h"
 #include "platform/NativePath.h"
-#include "tests/support/FakeDialogs.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -68,16 +64,14 @@ void VolumeAudibleTest::loudQuieterSilentAudibleAgain()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
     const QString tone = MediaFixtures::Tone(folder.path(), "tone.wav", 440, kToneSeconds);
     QVERIFY(!tone.isEmpty());
     const QString soundFile = folder.filePath("heard.pcm");
 
     {
-        MpvMediaPlayer player(SoundInto(soundFile));
-        MpvOutputVolume volume(player);
-        FakeDialogs dialogs;
-        TForm1 window({player, volume, dialogs});
+        RealEngineWindow real(SoundInto(soundFile));
+        TForm1& window = *real.window;
+        MpvMediaPlayer& player = real.player;
         const auto playTone = [&] {
             player.FileName = tone;
             player.Open();

@@ -19,9 +19,14 @@ enum class Pace { RealTime, Untimed };
 // The window as the program builds it, over the real libmpv and its output level, with dialogs
 // answered by the test and a private settings folder. The engine's sound and picture go nowhere.
 // The playlist holds `paths` (none is checked); the window is shown and past its first activation
-// (which restores the play modes); error boxes are recorded in `dialogs`.
+// (which restores the play modes); error boxes are recorded in `dialogs`. The engine can be given
+// options of its own instead, to send its sound elsewhere.
 struct RealEngineWindow {
-    explicit RealEngineWindow(Pace pace = Pace::Untimed, const QStringList& paths = {}) : player(EngineOptions(pace))
+    explicit RealEngineWindow(Pace pace = Pace::Untimed, const QStringList& paths = {})
+        : RealEngineWindow(EngineOptions(pace), paths)
+    {
+    }
+    explicit RealEngineWindow(const MpvOptions& engineOptions, const QStringList& paths = {}) : player(engineOptions)
     {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         TApplication::Instance()->SetDialogs(&dialogs);
