@@ -64,8 +64,6 @@ private slots:
     void disabledBarIgnoresClicks();
     void endOfTrack_data();
     void endOfTrack();
-    void noEndBeforeMediaEnds_data();
-    void noEndBeforeMediaEnds();
     void shortTracks_data();
     void shortTracks();
     void dragFollowsPointerWithinBounds_data();
@@ -99,16 +97,21 @@ void PositionBarTest::thumbFollowsPosition_data()
     QTest::newRow("middle: 477 ms a pixel") << kLength << qint64(89676) << 188;
     QTest::newRow("one pixel before the end") << kLength << qint64(179352) << 376;
     QTest::newRow("end of the bar") << kLength << qint64(179829) << 377;
+    QTest::newRow("thumb at the bar's end") << kLength << qint64(179999) << 377;
     QTest::newRow("end of the track") << kLength << qint64(kLength) << 377;
+    QTest::newRow("ten seconds before the end of an hour") << qint64(3600000) << qint64(3590000) << 375;
     // The step is rounded down before the division: the thumb runs past the bar's end.
     QTest::newRow("step rounded down first") << qint64(1000) << qint64(500) << 250;
     QTest::newRow("one pixel per ms") << qint64(377) << qint64(200) << 200;
     // Shorter than the bar is wide: the thumb moves in proportion.
     QTest::newRow("short track") << qint64(300) << qint64(150) << 188;
+    QTest::newRow("short track at its last ms") << qint64(200) << qint64(199) << 375;
     QTest::newRow("short track at its end") << qint64(376) << qint64(376) << 377;
     QTest::newRow("zero length") << qint64(0) << qint64(0) << 0;
 }
 
+// The thumb reaches the bar's end before the track's end; only the media's real end counts, so
+// the track plays on wherever the thumb stands.
 void PositionBarTest::thumbFollowsPosition()
 {
     QFETCH(qint64, length);
@@ -124,7 +127,9 @@ void PositionBarTest::thumbFollowsPosition()
     QCOMPARE(fixture.window->TrackLength, length);
     QCOMPARE(fixture.window->Image6->x(), left);
     QCOMPARE(fixture.window->Image66->x(), left);
+    fixture.window->MT1Timer();
     QVERIFY(fixture.player.Calls.isEmpty());
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
 }
 
 void PositionBarTest::clicksOnBar_data()
@@ -227,33 +232,6 @@ void PositionBarTest::endOfTrack()
     QCOMPARE(window.Image6->x(), repeatMode == 10 ? 377 : 0);
 }
 
-void PositionBarTest::noEndBeforeMediaEnds_data()
-{
-    QTest::addColumn<qint64>("length");
-    QTest::addColumn<qint64>("position");
-
-    QTest::newRow("one pixel before the bar's end") << kLength << qint64(179352);
-    QTest::newRow("thumb at the bar's end") << kLength << qint64(179999);
-    QTest::newRow("ten seconds before the end of an hour") << qint64(3600000) << qint64(3590000);
-    QTest::newRow("short track at its last ms") << qint64(200) << qint64(199);
-}
-
-// The thumb reaches the bar's end before the track's end; only the media's real end counts.
-void PositionBarTest::noEndBeforeMediaEnds()
-{
-    QFETCH(qint64, length);
-    QFETCH(qint64, position);
-
-    WindowFixture fixture;
-    fixture.player.DefaultLength = length;
-    StartPlaying(fixture);
-    fixture.player.SetPlayingPosition(position);
-    fixture.window->MT1Timer();
-    fixture.window->MT1Timer();
-    QVERIFY(fixture.player.Calls.isEmpty());
-    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
-}
-
 void PositionBarTest::shortTracks_data()
 {
     QTest::addColumn<qint64>("length");
@@ -342,21 +320,17 @@ void PositionBarTest::whileDraggingOnlySecondThumbMoves()
     QVERIFY(fixture.player.Calls.isEmpty());
 }
 
+// Whatever the track did when the thumb was pressed, the release seeks to the thumb and plays.
 void PositionBarTest::releasePlaysFromThumb_data()
 {
     QTest::addColumn<QString>("before"); // what the track did when the thumb was pressed
-    QTest::addColumn<QStringList>("calls");
-
-    QTest::newRow("playing") << "playing" << QStringList {"Pause", "Seek 95400", "Play"};
-    QTest::newRow("paused") << "paused" << QStringList {"Pause", "Seek 95400", "Play"};
-    QTest::newRow("stopped") << "stopped" << QStringList {"Pause", "Seek 95400", "Play"};
-    QTest::newRow("ended") << "ended" << QStringList {"Pause", "Seek 95400", "Play"};
+    for (const char* before : {"playing", "paused", "stopped", "ended"})
+        QTest::newRow(before) << QString::fromLatin1(before);
 }
 
 void PositionBarTest::releasePlaysFromThumb()
 {
     QFETCH(QString, before);
-    QFETCH(QStringList, calls);
 
     WindowFixture fixture;
     StartPlaying(fixture);
@@ -372,7 +346,7 @@ void PositionBarTest::releasePlaysFromThumb()
 
     DragThumbTo(window, ScreenXOfWindow(window, 212));
     QCOMPARE(window.Image6->x(), 200);
-    QCOMPARE(fixture.player.Calls, calls);
+    QCOMPARE(fixture.player.Calls, QStringList({"Pause", "Seek 95400", "Play"}));
     QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
     QCOMPARE(fixture.player.Position(), 95400);
     QVERIFY(!window.ThumbDragging);
