@@ -11,15 +11,11 @@ player="$build/brovex-player"
 floor="$build/floor_bare_window"
 [ -x "$player" ] && [ -x "$floor" ] || { echo "build first: $player and $floor are needed"; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+# A bare X server: the window is mapped as soon as the program asks, with no window manager's
+# work in the figure.
+source "$(dirname "$0")/../tests/support/x11-session.sh"
+work=$x11_work
+x11_start_server
 export XDG_CONFIG_HOME="$work/config"
 
 # Milliseconds from the start of the program to the first window mapped on the root window.

@@ -11,12 +11,17 @@ x11_cleanup() {
 }
 trap x11_cleanup EXIT
 
-# Starts Xvfb on a free display and openbox on it; exports DISPLAY.
-x11_start() {
+# Starts Xvfb on a free display, with no window manager; exports DISPLAY.
+x11_start_server() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x11_work/display" 2>"$x11_work/xvfb.log" &
     x11_pids+=($!)
     for _ in $(seq 100); do [ -s "$x11_work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$x11_work/display")"
+}
+
+# Starts Xvfb on a free display and openbox on it; exports DISPLAY.
+x11_start() {
+    x11_start_server
     # openbox announces itself on the root window before it has finished starting, and a window
     # mapped in between can stay unmanaged and unmapped; its start-up command runs once it manages
     # windows.
