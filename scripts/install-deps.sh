@@ -11,6 +11,13 @@ packages=(
     # tests: a real X server with a window manager, sound without a sound card, media generation,
     # screenshots and their checks
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick pulseaudio pulseaudio-utils ffmpeg python3 python3-pil
+    # the desktop's ways in: MPRIS and one instance over the session bus, tested with playerctl
+    # on a private bus; the desktop entry, metainfo and Debian package checked and built
+    dbus playerctl desktop-file-utils appstream dpkg-dev file
+    # MIDI through FluidSynth with a General MIDI SoundFont (the larger one preferred when present)
+    libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
+    # the standard dialogs in the user's language; a Russian locale for the tests
+    qt6-translations-l10n locales
     # benchmarks: the mpv command-line player as the floor of playback cost
     mpv
     # sanitizers and fuzzing
