@@ -57,7 +57,10 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
         .Title = QStringLiteral("Этот режим НЕ добавляет папки !!!"),
         .Filter = QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
                                  "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
-                                 "любые филы|*.*"),
+                                 "любые филы|*.*|"
+                                 // The kinds common on Linux, after the nine the dialog opens with.
+                                 "другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;*.wv;*.ape;*.mka;"
+                                 "*.mp4;*.mkv;*.webm|м3у8 плей лист|*.m3u8"),
         .FilterIndex = 9,
         .AllowMultiSelect = true,
         .ShowHidden = true,
@@ -74,7 +77,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     };
     SaveDialog1.Options = {
         .Title = QStringLiteral("сохранить плей лист"),
-        .Filter = QStringLiteral("плей лист|*.m3u"),
+        .Filter = QStringLiteral("плей лист|*.m3u;*.m3u8"), // .m3u8 is the same format
         .FilterIndex = 1,
         .DefaultExt = QStringLiteral("*.m3u"),
         .Resizable = true,

@@ -1,4 +1,4 @@
-// Adding a big folder: the window's "add a folder" (the eight masks, both views filled) on folders
+// Adding a big folder: the window's "add a folder" (all 21 masks, both views filled) on folders
 // of 10,000 and 100,000 media files, against the floor of listing the folder once per mask and
 // sorting the names. Then how long the window takes to paint again. Prints figures and judges
 // nothing.
@@ -37,7 +37,9 @@ void Print(const char* what, const Figures& figures)
                 figures.residentAdded / 1048576.0);
 }
 
-constexpr std::array<const char*, 8> kSuffixes {".mp3", ".avi", ".wav", ".wma", ".mid", ".cda", ".m3u", ".mpg"};
+constexpr std::array<const char*, 21> kSuffixes {".mp3", ".avi", ".wav", ".wma", ".mid", ".cda", ".m3u", ".mpg",
+                                                 ".ogg", ".oga", ".opus", ".flac", ".m4a", ".aac", ".wv", ".ape",
+                                                 ".mka", ".mp4", ".mkv", ".webm", ".m3u8"};
 
 // The floor: one listing of the folder per mask, names kept when their suffix matches without
 // regard to case, each mask's names sorted.
@@ -65,7 +67,8 @@ void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
     QTemporaryDir folder;
     const QByteArray native = PathToNative(folder.path());
     // The media kinds in turn, in mixed case, as a collection grown over the years holds them.
-    constexpr std::array<const char*, 7> kMedia {".mp3", ".MP3", ".wav", ".avi", ".Mpg", ".wma", ".mid"};
+    constexpr std::array<const char*, 14> kMedia {".mp3", ".MP3", ".wav", ".avi", ".Mpg", ".wma", ".mid",
+                                                  ".ogg", ".FLAC", ".opus", ".m4a", ".Ogg", ".mkv", ".flac"};
     for (int i = 0; i < files; ++i) {
         const QByteArray path = native + "/track " + QByteArray::number(i) + " - Some Artist - A Song Title"
                               + kMedia[size_t(i) % kMedia.size()];

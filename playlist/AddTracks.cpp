@@ -3,17 +3,20 @@
 #include "platform/FileSearch.h"
 #include "playlist/DisplayName.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 // What adding a folder takes from it, in this order. The playlists of the folder are expanded
-// into their entries.
+// into their entries. The first eight are the player's own kinds; the later ones, the formats
+// common on Linux that the engine plays as well, come after them so that the designed order stands.
 struct FolderMask {
     const char* pattern;
     bool playlist;
 };
-constexpr std::array<FolderMask, 8> kFolderMasks {{
+constexpr std::size_t kDesignedMasks = 8;
+constexpr std::array<FolderMask, kDesignedMasks + 13> kFolderMasks {{
     {"*.mp3", false},
     {"*.avi", false},
     {"*.wav", false},
@@ -22,19 +25,52 @@ constexpr std::array<FolderMask, 8> kFolderMasks {{
     {"*.cda", false},
     {"*.m3u", true},
     {"*.mpg", false},
+    {"*.ogg", false},
+    {"*.oga", false},
+    {"*.opus", false},
+    {"*.flac", false},
+    {"*.m4a", false},
+    {"*.aac", false},
+    {"*.wv", false},
+    {"*.ape", false},
+    {"*.mka", false},
+    {"*.mp4", false},
+    {"*.mkv", false},
+    {"*.webm", false},
+    {"*.m3u8", true},
 }};
 
-// The kinds of files a drop takes, by the last three letters of the name.
+// The text after the last "." of a name, or nothing when it has none.
+QStringView Extension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : QStringView(name).sliced(dot + 1);
+}
+
+// Does the name's extension, in any case, name one of the later kinds of the folder masks?
+bool HasLaterKindExtension(const QString& name)
+{
+    const QStringView extension = Extension(name);
+    return !extension.isEmpty()
+        && std::any_of(kFolderMasks.begin() + kDesignedMasks, kFolderMasks.end(), [&](const FolderMask& mask) {
+               return extension.compare(QLatin1String(mask.pattern + 2), Qt::CaseInsensitive) == 0;
+           });
+}
+
+// The kinds of files a drop takes: the player's own kinds by the last three letters of the name
+// (so "songmp3" passes and "movie.avi" does not, as always), the later kinds by the extension.
 bool PassesDropFilter(const QString& name)
 {
     static const QStringList accepted {"MP3", "MID", "WAV", "CDA", "MPG", "M3U", "WMA"};
-    return accepted.contains(name.right(3).toUpper());
+    return accepted.contains(name.right(3).toUpper()) || HasLaterKindExtension(name);
 }
 
-// A dropped or chosen file is read as a playlist when its path ends in the letters m3u, in any case.
+// A dropped or chosen file is read as a playlist when its path ends in the letters m3u, in any
+// case, or its extension is m3u8 (M3U in UTF-8, the same format).
 bool IsPlaylist(const QString& path)
 {
-    return path.right(3).compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0;
+    return path.right(3).compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0
+        || Extension(path).compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
 }
 
 // The folder of a path, with its trailing "/".

@@ -2,8 +2,9 @@
 // (files with odd names, a folder, a pipe, a dangling link) at a fixed place, so that relative,
 // absolute and wildcard lines of the inputs find something. The file is read as the window reads
 // every playlist (LoadPlaylistFile into the staging list). For every input:
-// - the streaming reader passes the same lines as a plain split of the whole text (empty lines
-//   aside: they name nothing, and a text of a byte-order mark alone may count as one);
+// - the streaming reader passes the same lines as a plain split of the whole text, decoded first
+//   when it is UTF-16 (empty lines aside: they name nothing, and a text of a byte-order mark alone
+//   may count as one);
 // - every entry the window accepts comes from one of those lines, in their order, spells the path
 //   the line names byte for byte, and is there.
 #include "WindowFixture.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +51,31 @@ void MakeFolderOfEntries()
         std::abort();
 }
 
+// A text that begins with a UTF-16 byte-order mark, decoded whole: its characters in UTF-8, a
+// surrogate that is not half of a pair as the replacement character. Any other text as it is.
+QByteArray DecodedWhole(const QByteArray& text)
+{
+    QStringConverter::Encoding encoding;
+    if (text.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (text.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    else
+        return text;
+    QString decoded = QStringDecoder(encoding).decode(text);
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        if (decoded[i].isHighSurrogate() && i + 1 < decoded.size() && decoded[i + 1].isLowSurrogate())
+            ++i;
+        else if (decoded[i].isSurrogate())
+            decoded[i] = QChar::ReplacementCharacter;
+    }
+    return decoded.toUtf8();
+}
+
 // The non-empty lines of a whole playlist text, as an editor shows them.
 QList<QByteArray> PlainSplit(QByteArray text)
 {
+    text = DecodedWhole(text);
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);

@@ -7,6 +7,7 @@
 #include "tests/support/WindowInput.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -33,6 +34,12 @@ void VerifyViewsParallel(const TForm1& window)
     QCOMPARE(window.ListBox3->Count(), 0);
 }
 
+// The text in UTF-16 after its byte-order mark, as Windows editors save "Unicode" text.
+QByteArray Utf16(const QString& text, QStringConverter::Encoding order)
+{
+    return QStringEncoder(order, QStringConverter::Flag::WriteBom).encode(text);
+}
+
 } // namespace
 
 class AddTracksTest : public QObject {
@@ -54,15 +61,23 @@ private slots:
         MediaFixtures::WriteFileAt(m_chosen + "X.M3U", "x.mp3\r\n");
         MediaFixtures::WriteFileAt(m_chosen + "playlistm3u", "sub/y.wav\r\n");
         MediaFixtures::WriteFileAt(m_chosen + "dead.m3u", "gone.mp3\r\n/no/such/file.wav\r\n");
+        MediaFixtures::WriteFileAt(m_chosen + "list.m3u8", "#EXTM3U\nsub/y.wav\nx.mp3\n");
+        MediaFixtures::WriteFileAt(m_chosen + "Unicode.M3U8", Utf16("x.mp3\r\n", QStringConverter::Utf16LE));
+        MediaFixtures::WriteFileAt(m_chosen + "list.m3u8.txt", "x.mp3\r\n");
 
         const QString longName(100, QLatin1Char('f'));
         m_scanned = m_root.path() + "/" + longName + "/" + longName + "/Папка " + longName + "/";
         for (const char* name : {"b.wav", "A.MP3", "c.Mp3", "track10.mp3", "track2.mp3", ".hidden.mp3",
                                  "x.mid", "c.mpg", "clip.avi", "sound.WMA", "cd.cda", "notes.txt",
-                                 "new\nline.mp3", "bad\xff name.mp3", "sub/inner.mp3", "Album.mp3/in.mp3"})
+                                 "new\nline.mp3", "bad\xff name.mp3", "sub/inner.mp3", "Album.mp3/in.mp3",
+                                 "p.webm", "o.MKV", "n.mp4", "m.mka", "l.ape", "k.wv", "j.AAC", "i.m4a", "h.flac",
+                                 "g.Opus", "F.oga", "e.ogg", "D.OGG", "d10.ogg", "d9.ogg", "song.flac.part",
+                                 "sub/inner.flac", "Disc.flac/in.flac"})
             MediaFixtures::WriteFileAt(m_scanned + PathFromNative(name), "media");
         MediaFixtures::WriteFileAt(m_scanned + "one.m3u", "sub/inner.mp3\r\nb.wav\r\n");
         MediaFixtures::WriteFileAt(m_scanned + "Two.M3U", "x.mid\r\n");
+        MediaFixtures::WriteFileAt(m_scanned + "three.m3u8", "sub/inner.flac\n");
+        MediaFixtures::WriteFileAt(m_scanned + "Four.M3U8", Utf16("h.flac\r\n", QStringConverter::Utf16BE));
     }
 
     // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
@@ -92,24 +107,29 @@ private slots:
         QCOMPARE(request.Title, QStringLiteral("Этот режим НЕ добавляет папки !!!"));
         QCOMPARE(request.Filter, QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
                                                 "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
-                                                "любые филы|*.*"));
+                                                "любые филы|*.*|другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;"
+                                                "*.wv;*.ape;*.mka;*.mp4;*.mkv;*.webm|м3у8 плей лист|*.m3u8"));
         QCOMPARE(request.FilterIndex, 9);
         QVERIFY(request.AllowMultiSelect && request.ShowHidden && request.CreatePrompt && request.NoDereferenceLinks);
         QVERIFY(fixture.dialogs.Errors.isEmpty());
     }
 
-    // A chosen file is a playlist when its path ends in the letters m3u, in any case.
-    void chosenPlaylistsByTheirLastThreeLetters_data()
+    // A chosen file is a playlist when its path ends in the letters m3u, in any case, or its
+    // extension is m3u8.
+    void chosenPlaylistsByTheirNames_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("capitals") << "X.M3U" << QStringList {"x.mp3"};
         QTest::newRow("no dot") << "playlistm3u" << QStringList {"sub/y.wav"};
+        QTest::newRow("m3u8") << "list.m3u8" << QStringList {"sub/y.wav", "x.mp3"};
+        QTest::newRow("m3u8 in capitals, UTF-16") << "Unicode.M3U8" << QStringList {"x.mp3"};
+        QTest::newRow("m3u8 not at the end") << "list.m3u8.txt" << QStringList {"list.m3u8.txt"};
         QTest::newRow("media file") << "x.mp3" << QStringList {"x.mp3"};
         QTest::newRow("typed name of a missing file") << "new.wav" << QStringList {"new.wav"};
     }
 
-    void chosenPlaylistsByTheirLastThreeLetters()
+    void chosenPlaylistsByTheirNames()
     {
         QFETCH(QString, chosen);
         QFETCH(QStringList, expected);
@@ -216,7 +236,8 @@ private slots:
     }
 
     // The folder's files mask by mask, each mask in name order, the playlists' entries after the
-    // .cda files; hidden files, a folder named like a media file and names with newlines or bytes
+    // .cda files, the later kinds after the eight designed masks and the .m3u8 playlists' entries
+    // last; hidden files, a folder named like a media file and names with newlines or bytes
     // that are not UTF-8 are taken as they are, files in subfolders are not. Only ListBox1's
     // selection moves.
     void addingFolderTakesItsMediaInMaskOrder()
@@ -233,14 +254,16 @@ private slots:
         QStringList expected;
         for (const char* name : {".hidden.mp3", "A.MP3", "Album.mp3", "bad\xff name.mp3", "c.Mp3", "new\nline.mp3",
                                  "track2.mp3", "track10.mp3", "clip.avi", "b.wav", "sound.WMA", "x.mid", "cd.cda",
-                                 "sub/inner.mp3", "b.wav", "x.mid", "c.mpg"})
+                                 "sub/inner.mp3", "b.wav", "x.mid", "c.mpg", "D.OGG", "d9.ogg", "d10.ogg",
+                                 "e.ogg", "F.oga", "g.Opus", "Disc.flac", "h.flac", "i.m4a", "j.AAC", "k.wv",
+                                 "l.ape", "m.mka", "n.mp4", "o.MKV", "p.webm", "h.flac", "sub/inner.flac"})
             expected.append(m_scanned + PathFromNative(name));
         QCOMPARE(window.ListBox1->Items().mid(5), expected);
         QVERIFY(m_scanned.size() > 300);
         VerifyViewsParallel(window);
         QCOMPARE(window.ListBox1->ItemIndex(), 0);
         QCOMPARE(window.ListBox2->ItemIndex(), 4);
-        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен:\n22"));
+        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен:\n40"));
         QCOMPARE(fixture.dialogs.DirectoryCaptions, QStringList {QStringLiteral("Выберите каталог")});
         QCOMPARE(fixture.dialogs.DirectoryStarts, QStringList {QString()});
         QCOMPARE(window.LastFolder, folder);
@@ -295,6 +318,37 @@ private slots:
         QCOMPARE(window.ListBox2->ItemIndex(), -1);
         QCOMPARE(window.Label2->Caption(), title);
         QCOMPARE(fixture.player.Calls, QStringList {});
+        QVERIFY(fixture.dialogs.Errors.isEmpty());
+    }
+
+    // What one dropped item adds: the designed kinds by the last three letters of the name, the
+    // later kinds by its extension, in any case; playlists (.m3u, .m3u8) expanded from their folder.
+    void dropFilter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expected"); // in the chosen folder
+
+        for (const char* name : {"song.MP3", "x.mid", "x.wav", "x.mpg", "x.wma", "x.cda", "songmp3", "x.ogg", "X.OGG",
+                                 "x.oga", "x.opus", "x.Flac", "x.m4a", "x.aac", "x.wv", "x.ape", "x.mka", "x.mp4",
+                                 "x.mkv", "x.WebM", ".flac", "Disc.flac"})
+            QTest::newRow(name) << name << QStringList {name};
+        for (const char* name : {"movie.avi", "notes.txt", "flac", "xopus", "x.flacx", "x.flac.part", "x.mp3.wv.txt"})
+            QTest::newRow(name) << name << QStringList {};
+        QTest::newRow("m3u") << "list.m3u" << QStringList {"x.mp3", "sub/y.wav"};
+        QTest::newRow("m3u8") << "list.m3u8" << QStringList {"sub/y.wav", "x.mp3"};
+        QTest::newRow("m3u8 in capitals, UTF-16") << "Unicode.M3U8" << QStringList {"x.mp3"};
+    }
+
+    void dropFilter()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, expected);
+        for (QString& entry : expected)
+            entry.prepend(m_chosen);
+        WindowFixture fixture;
+        QVERIFY(Drop(*fixture.window, {QUrl::fromLocalFile(m_chosen + name)}));
+        QCOMPARE(fixture.window->ListBox1->Items(), expected);
+        VerifyViewsParallel(*fixture.window);
         QVERIFY(fixture.dialogs.Errors.isEmpty());
     }
 

@@ -93,14 +93,20 @@ private slots:
         ClosesStuckDialogs watchdog;
         QString title;
         QString filter;
+        QStringList filters;
         WhenShown<QFileDialog>([&](QFileDialog& dialog) {
             title = dialog.windowTitle();
             filter = dialog.selectedNameFilter();
+            filters = dialog.nameFilters();
             TypeAndEnter(dialog, {At("b.wav"), At(".hidden.mp3"), At("a.mp3")});
         });
         const std::optional<QStringList> chosen = dialogs.OpenFiles(fixture.window->OpenDialog1.Options);
         QCOMPARE(title, QStringLiteral("Этот режим НЕ добавляет папки !!!"));
         QCOMPARE(filter, QStringLiteral("любые филы (*)"));
+        QCOMPARE(filters.mid(8), QStringList({QStringLiteral("любые филы (*)"),
+                                              QStringLiteral("другие медиа (*.oga *.opus *.flac *.m4a *.aac *.wv "
+                                                             "*.ape *.mka *.mp4 *.mkv *.webm)"),
+                                              QStringLiteral("м3у8 плей лист (*.m3u8)")}));
         QCOMPARE(chosen, QStringList({At("b.wav"), At(".hidden.mp3"), At("a.mp3")}));
     }
 

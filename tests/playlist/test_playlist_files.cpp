@@ -38,11 +38,24 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_base = m_folder.path() + '/';
         for (const char* name : {"song.mp3", "Other.WAV", " #hash.mp3", ".hidden.mp3", "Песня.mp3",
-                                 "bad\xff name.mp3"})
+                                 "bad\xff name.mp3", "\xF0\x9F\x8E\xB5.mp3"})
             WriteFileAtomically(m_base + PathFromNative(name), "media");
         QVERIFY(QDir(m_base).mkpath("Album.mp3"));
         QVERIFY(QDir(m_base).mkpath("sub"));
         WriteFileAtomically(m_base + "sub/inner.mp3", "media");
+    }
+
+    // The text in UTF-16 of the given byte order after its byte-order mark, code units as they are
+    // (lone surrogates included), as Windows editors save "Unicode" text.
+    static QByteArray Utf16(const QString& text, QSysInfo::Endian order)
+    {
+        QByteArray bytes;
+        for (const QChar unit : QChar(QChar::ByteOrderMark) + text) {
+            const char high = char(unit.unicode() >> 8);
+            const char low = char(unit.unicode() & 0xFF);
+            bytes.append(order == QSysInfo::BigEndian ? high : low).append(order == QSysInfo::BigEndian ? low : high);
+        }
+        return bytes;
     }
 
     // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
@@ -98,6 +111,40 @@ private slots:
         QTest::newRow("UTF-8 byte-order mark before an entry")
             << QByteArray("\xEF\xBB\xBFsong.mp3\r\n") << QStringList {"song.mp3"};
         QTest::newRow("Cyrillic name") << QByteArray("Песня.mp3\r\n") << QStringList {"Песня.mp3"};
+
+        // A text that begins with a UTF-16 byte-order mark is read as UTF-16; what does not decode
+        // names nothing, and the lines around it are still read.
+        const QString song = QStringLiteral("song.mp3");
+        const QString listed = QStringLiteral("#EXTM3U\r\nПесня.mp3\r\n%1\r\nOther.WAV").arg(song);
+        QTest::newRow("UTF-16 LE") << Utf16(listed, QSysInfo::LittleEndian)
+                                   << QStringList {"Песня.mp3", "song.mp3", "Other.WAV"};
+        QTest::newRow("UTF-16 BE") << Utf16(listed, QSysInfo::BigEndian)
+                                   << QStringList {"Песня.mp3", "song.mp3", "Other.WAV"};
+        QTest::newRow("UTF-16, lone CR and LF") << Utf16("song.mp3\rOther.WAV\n\nsub\\inner.mp3", QSysInfo::LittleEndian)
+                                                << QStringList {"song.mp3", "Other.WAV", "sub/inner.mp3"};
+        QTest::newRow("UTF-16, a byte-order mark and nothing else") << QByteArray("\xFF\xFE") << QStringList {};
+        QTest::newRow("UTF-16 BE, a byte-order mark and nothing else") << QByteArray("\xFE\xFF") << QStringList {};
+        QTest::newRow("UTF-16, odd number of bytes")
+            << QByteArray(Utf16("song.mp3\r\nOther.WAV", QSysInfo::LittleEndian) + 'x')
+            << QStringList {"song.mp3", "Other.WAV"};
+        const QChar high(0xD83C);
+        const QChar low(0xDFB5);
+        QTest::newRow("UTF-16, lone surrogates")
+            << Utf16(QString(high) + "song.mp3\r\nsong.mp3\r\n" + low + ".mp3\r\nsong" + low + "mp3\r\nOther.WAV\r\n" + high,
+                     QSysInfo::BigEndian)
+            << QStringList {"song.mp3", "Other.WAV"};
+        QTest::newRow("UTF-16, a character beyond the first 65,536")
+            << Utf16(QString(high) + low + ".mp3", QSysInfo::LittleEndian) << QStringList {"\U0001F3B5.mp3"};
+        // Read in pieces of 64 KiB: the mark and 32,766 code units fill the first piece but for the
+        // surrogate pair's second half.
+        QTest::newRow("UTF-16, a surrogate pair split between two pieces")
+            << Utf16("#" + QString(32763, 'x') + "\r\n" + high + low + ".mp3\r\nsong.mp3", QSysInfo::LittleEndian)
+            << QStringList {"\U0001F3B5.mp3", "song.mp3"};
+        QTest::newRow("UTF-16, a NUL character ends the text")
+            << Utf16(QStringLiteral("song.mp3\r\n") + QChar(0) + "Other.WAV", QSysInfo::LittleEndian)
+            << QStringList {"song.mp3"};
+        QTest::newRow("UTF-16 marks not at the start are bytes of a name")
+            << QByteArray("song.mp3\r\n\xFF\xFEOther.WAV\r\n") << QStringList {"song.mp3"};
         QTest::newRow("name that is not UTF-8, kept byte for byte")
             << QByteArray("bad\xff name.mp3\r\n") << QStringList {PathFromNative("bad\xff name.mp3")};
 
@@ -158,15 +205,23 @@ private slots:
     }
 
     // Every entry followed by CR LF, the bytes of each path exactly; reading the file back gives
-    // the same playlist.
+    // the same playlist. An .m3u8 playlist is the same format.
+    void writerWritesEveryEntryWithCrLf_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("m3u") << "saved.m3u";
+        QTest::newRow("m3u8") << "saved.m3u8";
+    }
+
     void writerWritesEveryEntryWithCrLf()
     {
+        QFETCH(QString, name);
         WindowFixture fixture;
         TForm1& window = *fixture.window;
         const QStringList entries {m_base + "song.mp3", m_base + "Песня.mp3", m_base + PathFromNative("bad\xff name.mp3"),
                                    m_base + "song.mp3"};
         window.ListBox1->AddItems(entries);
-        const QString saved = m_base + "saved.m3u";
+        const QString saved = m_base + name;
         window.SavePlaylistFile(saved);
 
         const QByteArray base = PathToNative(m_base);
@@ -205,7 +260,7 @@ private slots:
 
         const FileDialogRequest& request = fixture.dialogs.SaveRequests.first();
         QCOMPARE(request.Title, QStringLiteral("сохранить плей лист"));
-        QCOMPARE(request.Filter, QStringLiteral("плей лист|*.m3u"));
+        QCOMPARE(request.Filter, QStringLiteral("плей лист|*.m3u;*.m3u8"));
         QCOMPARE(request.DefaultExt, QStringLiteral("*.m3u"));
         QCOMPARE(fixture.dialogs.SaveRequests.last().InitialFileName, saved);
         QCOMPARE(window.ListBox1->Items(), QStringList {m_base + "song.mp3"});
