@@ -97,6 +97,13 @@ void BadMediaTest::initTestCase()
         {MediaFixtures::WriteFile(folder, "deleted.mp3", "gone before it plays"), false},
         {folder + QStringLiteral("/folder.mp3"), false},
         {folder + QStringLiteral("/fifo.mp3"), false},
+        // The kinds common on Linux: real ones play, one that only has the name fails like any other.
+        {MediaFixtures::Tone(folder, "tone.flac", 440, 0.3), true},
+        {MediaFixtures::Tone(folder, "tone.opus", 440, 0.3), true},
+        {MediaFixtures::Tone(folder, "tone.ogg", 440, 0.3), true},
+        {MediaFixtures::WriteFile(folder, "text.flac", "#EXTM3U\nThis is a playlist, not a song.\n"), false},
+        {MediaFixtures::WriteFile(folder, "random.opus", MediaFixtures::RandomBytes(40000).mid(17)), false},
+        {MediaFixtures::WriteFile(folder, "header only.flac", "fLaC" + MediaFixtures::RandomBytes(4000)), false},
         {m_good, true},
     };
 }
