@@ -53,7 +53,8 @@ bool HasLaterKindExtension(const QString& name)
     const QStringView extension = Extension(name);
     return !extension.isEmpty()
         && std::any_of(kFolderMasks.begin() + kDesignedMasks, kFolderMasks.end(), [&](const FolderMask& mask) {
-               return extension.compare(QLatin1String(mask.pattern + 2), Qt::CaseInsensitive) == 0;
+               const char* maskExtension = mask.pattern + 2; // after "*."
+               return extension.compare(QLatin1String(maskExtension), Qt::CaseInsensitive) == 0;
            });
 }
 
