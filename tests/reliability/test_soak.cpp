@@ -450,10 +450,11 @@ void SoakTest::CheckInvariants(const QString& event)
     // at position div (length div travel), past the travel near the end of a track: at most
     // length div (length div travel), 385 for a track of 1541 ms. A click on the bar puts it at
     // most one pixel past the travel; a drag puts its centre under the pointer while the
-    // pointer's screen x lies within the bounds of the last paint. Nothing else moves it: not a
-    // new track (the next beat does), and no beat while it is dragged. So the length that bounds
-    // it is the one of the beat that last placed it, though later beats may have read another
-    // (the thumb left at the end of one track, then pressed before a beat placed it for the next).
+    // pointer's screen x lies within the bounds of the last paint. Nothing else puts it past the
+    // bar: a new track leaves it where it stands until the next beat, and no beat moves it while
+    // it is dragged. So the length that bounds it is the one of the beat that last placed it,
+    // though later beats may have read another (the thumb left at the end of one track, then
+    // pressed before a beat placed it for the next).
     const int travel = w.Panel1->width() - w.Image6->width();
     const int step = travel > 0 ? m_lengthThumbPlacedFor / travel : 0;
     const int clockMost = step > 0 ? m_lengthThumbPlacedFor / step : travel;
@@ -462,7 +463,8 @@ void SoakTest::CheckInvariants(const QString& event)
     const int least = std::min(0, dragLeast);
     const int most = std::max({travel + 1, clockMost, dragMost});
     QVERIFY2(w.Image6->x() >= least && w.Image6->x() <= most,
-             qPrintable(Failure(QStringLiteral("the thumb stands at %1, outside %2..%3").arg(w.Image6->x()).arg(least).arg(most))));
+             qPrintable(Failure(QStringLiteral("the thumb stands at %1, outside %2..%3 (placed for a length of %4 ms)")
+                                        .arg(w.Image6->x()).arg(least).arg(most).arg(m_lengthThumbPlacedFor))));
 
     // Only what may rightly fail shows an error box: one for the event, one for each beat of the
     // clock meanwhile (its timer beats on its own too) at the most.
