@@ -18,12 +18,15 @@ deps:
 	./scripts/install-deps.sh
 
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
-# in a build folder of its own; the soak runs its long form here. The first error of any kind ends
-# the test that met it. Suppressed: only memory that Qt's and fontconfig's own code keeps until
-# the process ends (tests/asan/lsan.supp). The long soak takes about 3 minutes here; a test
+# in a build folder of its own; the soak runs its long form here, with two fixed seeds (its
+# fixed-seed test's and ASAN_SOAK_SEED) so that the run is the same every time. By hand,
+# `make test-asan ASAN_SOAK_SEED=` gives the soak a new random seed instead (printed). The first
+# error of any kind ends the test that met it. Suppressed: only memory that Qt's and fontconfig's own code keeps until
+# the process ends (tests/asan/lsan.supp). Each long soak takes about 3 minutes here; a test
 # function may take up to 9 (QtTest's own limit is 5), within CTest's 10.
 ASAN_BUILD_DIR ?= build-asan
 SANITIZERS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+ASAN_SOAK_SEED ?= 20261215
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=-O1 $(SANITIZERS)"
@@ -32,7 +35,7 @@ test-asan: deps
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	SOAK_EVENTS=20000 QTEST_FUNCTION_TIMEOUT=540000 \
+	SOAK_EVENTS=20000 SOAK_SEED=$(ASAN_SOAK_SEED) QTEST_FUNCTION_TIMEOUT=540000 \
 	ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets of tests/fuzz/, built with clang and libFuzzer, each run for FUZZ_SECONDS

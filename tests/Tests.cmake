@@ -38,3 +38,34 @@ foreach(script ${SCRIPT_TESTS})
         set_tests_properties(${area}.${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
 endforeach()
+
+# The fuzz targets' saved inputs (tests/fuzz/<target>/: seeds and regression cases), each replayed
+# once through its target's entry point, without libFuzzer; `make fuzz` runs the targets for real.
+# libFuzzer's input splitter is one header among clang's own, whose stddef.h and the like the
+# compiler must not see: it is copied to a folder of its own.
+file(GLOB FUZZER_HEADER_DIRS /usr/lib/llvm-*/lib/clang/*/include)
+find_file(FUZZED_DATA_PROVIDER fuzzer/FuzzedDataProvider.h PATHS ${FUZZER_HEADER_DIRS} REQUIRED NO_DEFAULT_PATH)
+set(FUZZED_DATA_PROVIDER_DIR ${CMAKE_BINARY_DIR}/fuzzer-include)
+configure_file(${FUZZED_DATA_PROVIDER} ${FUZZED_DATA_PROVIDER_DIR}/fuzzer/FuzzedDataProvider.h COPYONLY)
+foreach(target profile_file playlist_reader)
+    add_executable(fuzz_replay_${target}
+        ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${target}.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplaySavedInputs.cpp)
+    target_include_directories(fuzz_replay_${target} PRIVATE ${FUZZED_DATA_PROVIDER_DIR})
+    target_link_libraries(fuzz_replay_${target} PRIVATE testsupport)
+    add_test(NAME fuzz.replay_${target}
+        COMMAND fuzz_replay_${target} ${CMAKE_SOURCE_DIR}/tests/fuzz/${target})
+    set_tests_properties(fuzz.replay_${target} PROPERTIES
+        ENVIRONMENT "${TEST_ENVIRONMENT}" LABELS fuzz TIMEOUT 600)
+endforeach()
+
+# The soak and the kill test draw a new seed on every run and print it, so that a failure can be
+# replayed; each also runs with one fixed seed, the same events on every machine. (The soak's seed
+# is that of a run that once failed under the sanitizers.)
+add_test(NAME reliability.test_soak_fixed_seed COMMAND reliability_test_soak)
+set_tests_properties(reliability.test_soak_fixed_seed PROPERTIES
+    ENVIRONMENT "${TEST_ENVIRONMENT};SOAK_SEED=16545853248327154688" LABELS reliability TIMEOUT 600)
+add_test(NAME reliability.test_kill_while_saving_fixed_seed
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/reliability/test_kill_while_saving.sh
+            $<TARGET_FILE:brovex-player> ${CMAKE_BINARY_DIR}/artefacts/fixed-seed)
+set_tests_properties(reliability.test_kill_while_saving_fixed_seed PROPERTIES
+    ENVIRONMENT "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR};KILL_SEED=1215" LABELS reliability TIMEOUT 600)

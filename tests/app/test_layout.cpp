@@ -165,8 +165,9 @@ void LayoutTest::tabOrderAndHints()
     WindowFixture fixture;
     TForm1& form = *fixture.window;
     // Keyboard focus moves through the lists, the repeat modes, the slider, in the designed order.
-    QList<QWidget*> chain;
-    for (QWidget* next = form.ListBox1; chain.size() < 8; next = next->nextInFocusChain()) {
+    // Once round the window's focus chain, which comes back to where it started.
+    QList<QWidget*> chain {form.ListBox1};
+    for (QWidget* next = form.ListBox1->nextInFocusChain(); next != form.ListBox1; next = next->nextInFocusChain()) {
         if (next->focusPolicy() & Qt::TabFocus)
             chain << next;
     }

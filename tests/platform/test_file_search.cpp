@@ -47,6 +47,9 @@ private slots:
         MakeFile("a*b/x.mp3");
         MakeFolder("aXb");
         MakeFile("aXb/y.mp3");
+        MakeFolder("numbered");
+        for (const char* name : {"numbered/track10.mp3", "numbered/track002.mp3", "numbered/track1.mp3"})
+            MakeFile(name);
     }
 
     // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
@@ -80,7 +83,7 @@ private slots:
         QTest::newRow("* lists all but . and ..")
             << QByteArray("*")
             << QList<QByteArray>{".hidden.mp3", "a*b", "Album.mp3", "aXb", "bad\xff name.mp3", "gone.mp3",
-                                 "notes.txt", "pipe.mp3", "Song.MP3", "Track1.mp3", "track2.mp3",
+                                 "notes.txt", "numbered", "pipe.mp3", "Song.MP3", "Track1.mp3", "track2.mp3",
                                  "track10.mp3", "Песня.MP3", "🎵.mp3"};
         QTest::newRow("? is one character") << QByteArray("TRACK?.mp3")
                                             << QList<QByteArray>{"Track1.mp3", "track2.mp3"};
@@ -93,6 +96,8 @@ private slots:
         QTest::newRow("no match") << QByteArray("*.wav") << QList<QByteArray>{};
         QTest::newRow("mask in a subfolder") << QByteArray("Album.mp3/*.MP3")
                                              << QList<QByteArray>{"inner.mp3"};
+        QTest::newRow("leading zeros of a number do not count") << QByteArray("numbered/*")
+                                                                << QList<QByteArray>{"track1.mp3", "track002.mp3", "track10.mp3"};
 
         // The folder part is never expanded.
         QTest::newRow("* in folder part is literal") << QByteArray("a*b/*.mp3") << QList<QByteArray>{"x.mp3"};

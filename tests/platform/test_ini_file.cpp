@@ -46,6 +46,8 @@ private slots:
         QTest::newRow("0X hex, upper digits") << QByteArray("[MP]\r\npovtor=0X1F\r\n") << 31;
         QTest::newRow("$ hex") << QByteArray("[MP]\r\npovtor=$10\r\n") << 16;
         QTest::newRow("$ hex, all 32 bits") << QByteArray("[MP]\r\npovtor=$FFFFFFFF\r\n") << -1;
+        QTest::newRow("0x hex, lower digits") << QByteArray("[MP]\r\npovtor=0xff\r\n") << 255;
+        QTest::newRow("$ hex, lower digits") << QByteArray("[MP]\r\npovtor=$ff\r\n") << 255;
         QTest::newRow("blanks around everything") << QByteArray(" [ mp ] \r\n\t povtor = 7 \r\n") << 7;
         QTest::newRow("names in other case") << QByteArray("[mP]\r\nPOVTOR=10\r\n") << 10;
         QTest::newRow("LF line ends") << QByteArray("[MP]\npovtor=3\n") << 3;

@@ -315,11 +315,13 @@ private slots:
         QTemporaryDir folder;
         MpvMediaPlayer player({{"ao", "pcm"}, {"ao-pcm-file", (folder.path() + "/missing/out.wav").toUtf8()}});
         player.FileName = m_wav;
+        // The engine opens the sound output only after the file has loaded: Open returns, and the
+        // failure comes after it.
         const QString openError = ErrorOf([&] { player.Open(); });
+        QVERIFY2(openError.isEmpty(), qPrintable(openError));
         QTRY_COMPARE(player.Mode(), TMPModes::mpNotReady);
         QVERIFY2(player.LastError().contains("no sound output"), qPrintable(player.LastError()));
         QVERIFY2(player.LastError().contains(m_wav), qPrintable(player.LastError()));
-        QVERIFY(openError.isEmpty() || openError == player.LastError());
     }
 
     // The fake that the window's tests use follows the real engine, step by step.

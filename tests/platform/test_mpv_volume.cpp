@@ -1,6 +1,7 @@
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
 #include "platform/PlatformError.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 
@@ -114,10 +115,9 @@ private slots:
         }) << cubeOfHalf * 0.9 << cubeOfHalf * 1.1;
         QTest::newRow("muted while a file failed to open") << Steps([](auto& player, auto& volume, const QString& tone) {
             Open(player, tone);
-            try {
-                Open(player, tone + ".missing");
-            } catch (const PlatformError&) {
-            }
+            const QString missing = tone + ".missing";
+            const QString error = ErrorOf([&] { Open(player, missing); });
+            QVERIFY2(error.contains(missing), qPrintable("the open did not fail: " + error));
             volume.SetVolume(0);
             Open(player, tone);
         }) << 0.0 << 0.0;

@@ -194,6 +194,8 @@ void PositionBarTest::endOfTrack_data()
         QTest::addRow("%s, repeat the track", how) << endBy << 1 << 0 << QStringList {"Seek 0", "Play"};
         QTest::addRow("%s, repeat the list", how) << endBy << 0 << 1 << QStringList {"Open /music/b.mp3", "Play"};
         QTest::addRow("%s, no repeat", how) << endBy << 10 << 0 << QStringList {};
+        // A mode the settings file may hold though the buttons never set it.
+        QTest::addRow("%s, repeat mode 5", how) << endBy << 5 << 0 << QStringList {};
     }
 }
 
@@ -228,8 +230,9 @@ void PositionBarTest::endOfTrack()
     window.MT1Timer();
     QCOMPARE(fixture.player.Calls, calls);
     QCOMPARE(window.ListBox1->ItemIndex(), selected);
-    QCOMPARE(fixture.player.Mode(), repeatMode == 10 ? TMPModes::mpStopped : TMPModes::mpPlaying);
-    QCOMPARE(window.Image6->x(), repeatMode == 10 ? 377 : 0);
+    const bool repeats = repeatMode == 0 || repeatMode == 1;
+    QCOMPARE(fixture.player.Mode(), repeats ? TMPModes::mpPlaying : TMPModes::mpStopped);
+    QCOMPARE(window.Image6->x(), repeats ? 0 : 377);
 }
 
 void PositionBarTest::shortTracks_data()

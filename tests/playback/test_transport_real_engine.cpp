@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr qint64 kToneMs = 3000;
+// Lengths at which the engine's own figure, within 100 ms of the file's, gives the bar the same
+// step of whole milliseconds a pixel (8 and 5): the expected places come from the file's length.
+constexpr qint64 kToneMs = 3200;
 constexpr qint64 kVideoMs = 2000;
 // Long enough that the bar's last pixels lie well before the end of the sound: the last few
 // milliseconds of an MP3's length are padding, with nothing to play.
@@ -74,6 +76,7 @@ void TransportRealEngineTest::playPauseSeekStop()
     // The clock learns the length in milliseconds and moves the thumb along.
     QTRY_VERIFY(window.Image6->x() >= 30);
     QVERIFY2(qAbs(window.TrackLength - length) <= 100, qPrintable(QString::number(window.TrackLength)));
+    const qint64 step = length / 377;
 
     Click(window.Image5);
     QCOMPARE(player.Mode(), TMPModes::mpPaused);
@@ -81,7 +84,7 @@ void TransportRealEngineTest::playPauseSeekStop()
     const qint64 pausedAt = player.Position();
     QTest::qWait(700);
     QCOMPARE(player.Position(), pausedAt);
-    QCOMPARE(window.Image6->x(), int(pausedAt / (window.TrackLength / 377)));
+    QCOMPARE(window.Image6->x(), int(pausedAt / step));
 
     // Play after Pause resumes where the track was.
     Click(window.Image1);
@@ -90,7 +93,7 @@ void TransportRealEngineTest::playPauseSeekStop()
     QVERIFY(player.Position() < pausedAt + 1500);
 
     // A click on the bar plays from there: x 100 is Left 88, PositionStep ms each.
-    const qint64 target = qint64(window.TrackLength / 377) * 88;
+    const qint64 target = step * 88;
     Click(window.Panel1, QPoint(100, 5));
     QCOMPARE(player.Mode(), TMPModes::mpPlaying);
     QTest::qWait(100);

@@ -38,7 +38,7 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_base = m_folder.path() + '/';
         for (const char* name : {"song.mp3", "Other.WAV", " #hash.mp3", ".hidden.mp3", "Песня.mp3",
-                                 "bad\xff name.mp3", "\xF0\x9F\x8E\xB5.mp3"})
+                                 "bad\xff name.mp3", "\xF0\x9F\x8E\xB5.mp3", "\xEF\xBB\xBFmarked.mp3"})
             WriteFileAtomically(m_base + PathFromNative(name), "media");
         QVERIFY(QDir(m_base).mkpath("Album.mp3"));
         QVERIFY(QDir(m_base).mkpath("sub"));
@@ -110,6 +110,9 @@ private slots:
             << QByteArray("\xEF\xBB\xBF#EXTM3U\r\nsong.mp3\r\n") << QStringList {"song.mp3"};
         QTest::newRow("UTF-8 byte-order mark before an entry")
             << QByteArray("\xEF\xBB\xBFsong.mp3\r\n") << QStringList {"song.mp3"};
+        QTest::newRow("byte-order mark further down is part of the name")
+            << QByteArray("song.mp3\r\n\xEF\xBB\xBFmarked.mp3\r\n")
+            << QStringList {"song.mp3", QStringLiteral("\uFEFFmarked.mp3")};
         QTest::newRow("Cyrillic name") << QByteArray("Песня.mp3\r\n") << QStringList {"Песня.mp3"};
 
         // A text that begins with a UTF-16 byte-order mark is read as UTF-16; what does not decode

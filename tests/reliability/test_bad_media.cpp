@@ -6,15 +6,13 @@
 #include "tests/support/RealEngineWindow.h"
 
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/RerunAsNobody.h"
 #include "tests/support/TestMain.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,31 +172,8 @@ void BadMediaTest::playedOneAfterTheOther()
 // one check again as the user "nobody".
 void BadMediaTest::unreadableFile()
 {
-    if (geteuid() == 0) {
-        QVERIFY2(!qEnvironmentVariableIsSet("BAD_MEDIA_DROPPED_ROOT"), "still root after dropping root");
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody)
-            QSKIP("running as root, and there is no user \"nobody\" to run this check as");
-        const uid_t uid = nobody->pw_uid;
-        const gid_t gid = nobody->pw_gid;
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("BAD_MEDIA_DROPPED_ROOT", "1");
-        child.setProcessEnvironment(environment);
-        child.setWorkingDirectory(QDir::tempPath());
-        child.setChildProcessModifier([uid, gid] {
-            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
-                _exit(125);
-        });
-        child.start(QCoreApplication::applicationFilePath(), {"unreadableFile"});
-        QVERIFY2(child.waitForFinished(120000), "the check as \"nobody\" did not end");
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 "the check as \"nobody\" failed (exit code " + QByteArray::number(child.exitCode()) + "):\n" + output);
-        QVERIFY2(output.contains("PASS   : BadMediaTest::unreadableFile()"), output);
-        return;
-    }
+    if (geteuid() == 0)
+        return RerunAsNobody(QStringLiteral("unreadableFile"));
 
     const QString path = MediaFixtures::Tone(m_folder.path(), "unreadable.wav", 440, 0.5);
     QCOMPARE(chmod(QFile::encodeName(path).constData(), 0), 0);

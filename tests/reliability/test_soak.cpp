@@ -107,6 +107,7 @@ private:
     qsizetype m_errorsSeen = 0;
     int m_ticks = 0;        // beats of the clock: its timer's own and the run's
     int m_ticksSeen = 0;
+    int m_lengthThumbPlacedFor = 0; // the track length the clock last placed the thumb for
     int m_filesOpened = 0;  // times the player changed to another file
     int m_menusDismissed = 0;
     QString m_lastFile;
@@ -181,7 +182,12 @@ void SoakTest::randomEventsKeepTheWindowWhole()
     RealEngineWindow real(Pace::RealTime);
     m_real = &real;
     m_window = real.window.get();
-    connect(&m_window->MT1, &QTimer::timeout, this, [this] { ++m_ticks; });
+    connect(&m_window->MT1, &QTimer::timeout, this, [this] {
+        ++m_ticks;
+        // The beat has just placed the thumb for the length it read, unless the thumb is dragged.
+        if (!m_window->ThumbDragging && !m_window->MediaPlayer1.FileName.isEmpty())
+            m_lengthThumbPlacedFor = m_window->TrackLength;
+    });
 
     // A right click on a list's scroll bar opens the scroll bar's own menu, which holds the event
     // that opened it until the menu closes. The user here dismisses it with Escape.
@@ -441,18 +447,24 @@ void SoakTest::CheckInvariants(const QString& event)
              qPrintable(Failure(QStringLiteral("ShowFullPaths is %1 but the other view shows").arg(w.ShowFullPaths))));
 
     // The thumb stays where the clock, a click on the bar or a drag can put it. The clock puts it
-    // at position div (length div travel), a little past the travel near the end of a track; a
-    // click on the bar at most one pixel past it; a drag puts its centre under the pointer while
-    // the pointer's screen x lies within the bounds of the last paint.
+    // at position div (length div travel), past the travel near the end of a track: at most
+    // length div (length div travel), 385 for a track of 1541 ms. A click on the bar puts it at
+    // most one pixel past the travel; a drag puts its centre under the pointer while the
+    // pointer's screen x lies within the bounds of the last paint. Nothing else puts it past the
+    // bar: a new track leaves it where it stands until the next beat, and no beat moves it while
+    // it is dragged. So the length that bounds it is the one of the beat that last placed it,
+    // though later beats may have read another (the thumb left at the end of one track, then
+    // pressed before a beat placed it for the next).
     const int travel = w.Panel1->width() - w.Image6->width();
-    const int step = travel > 0 ? w.TrackLength / travel : 0;
-    const int clockMost = step > 0 ? w.TrackLength / step : travel;
+    const int step = travel > 0 ? m_lengthThumbPlacedFor / travel : 0;
+    const int clockMost = step > 0 ? m_lengthThumbPlacedFor / step : travel;
     const int dragLeast = w.DragLeftBound - w.Panel1->mapToGlobal(QPoint()).x() - w.Image6->width() / 2;
     const int dragMost = dragLeast + w.DragRightBound;
     const int least = std::min(0, dragLeast);
     const int most = std::max({travel + 1, clockMost, dragMost});
     QVERIFY2(w.Image6->x() >= least && w.Image6->x() <= most,
-             qPrintable(Failure(QStringLiteral("the thumb stands at %1, outside %2..%3").arg(w.Image6->x()).arg(least).arg(most))));
+             qPrintable(Failure(QStringLiteral("the thumb stands at %1, outside %2..%3 (placed for a length of %4 ms)")
+                                        .arg(w.Image6->x()).arg(least).arg(most).arg(m_lengthThumbPlacedFor))));
 
     // Only what may rightly fail shows an error box: one for the event, one for each beat of the
     // clock meanwhile (its timer beats on its own too) at the most.

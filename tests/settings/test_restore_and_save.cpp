@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/MoveAside.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/RerunAsNobody.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
@@ -373,8 +374,9 @@ void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside()
 {
     QFETCH(Prepare, prepare);
     QFETCH(QByteArray, keptContents);
+    // Root reads every file: the row without read permission runs as a user without root.
     if (geteuid() == 0 && QByteArray(QTest::currentDataTag()).contains("permission"))
-        QSKIP("the superuser reads every file");
+        return RerunAsNobody(QStringLiteral("unreadableLastRunPlaylistIsReportedAndMovedAside:") + QTest::currentDataTag());
 
     WindowFixture fixture(prepare);
     TForm1& window = *fixture.window;

@@ -28,6 +28,12 @@ x11_start() {
     openbox --sm-disable --startup "touch $x11_work/wm-ready" >"$x11_work/openbox.log" 2>&1 &
     x11_pids+=($!)
     for _ in $(seq 300); do [ -e "$x11_work/wm-ready" ] && break; sleep 0.1; done
+    # Without a window manager the window's place, caption and focus would prove nothing.
+    if [ ! -e "$x11_work/wm-ready" ]; then
+        echo "openbox did not become ready within 30 s"
+        cat "$x11_work/openbox.log"
+        exit 1
+    fi
 }
 
 # Waits until a visible window whose title matches the pattern is mapped; prints its id, or
