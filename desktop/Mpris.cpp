@@ -44,7 +44,6 @@ Mpris::Mpris(TForm1& form, QDBusConnection bus) : m_form(form), m_bus(std::move(
     new MprisPlayer(this);
     m_published = Properties();
     m_sincePublished.start();
-    connect(&m_form.MT1, &QTimer::timeout, this, &Mpris::Publish);
 
     if (!m_bus.isConnected() || !m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors))
         return;
@@ -55,6 +54,9 @@ Mpris::Mpris(TForm1& form, QDBusConnection bus) : m_form(form), m_bus(std::move(
             break;
         }
     }
+    // With nobody to tell, the clock is not watched.
+    if (!m_serviceName.isEmpty())
+        connect(&m_form.MT1, &QTimer::timeout, this, &Mpris::Publish);
 }
 
 Mpris::~Mpris()
