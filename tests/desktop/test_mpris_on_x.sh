@@ -3,7 +3,8 @@
 # session bus (dbus-run-session) and a PulseAudio null sink for its sound, with a CPU hog beside
 # it. playerctl finds the player and drives it (play-pause, next, position, loop, shuffle, volume);
 # each request shows in the window (its caption, the play-order switch) and back in playerctl
-# (status, metadata with the title and length from the file's tags). The media keys, typed to the
+# (status, metadata with the title and length from the file's tags); a file opened over D-Bus
+# replaces the playlist. The media keys, typed to the
 # focused window, act as its buttons. Quit over D-Bus closes the window as its close button does:
 # the settings file then holds the modes set over D-Bus.
 set -euo pipefail
@@ -149,6 +150,12 @@ grep -q "InvalidArgs" "$x11_work/openuri.log" || fail "OpenUri of http:// answer
 echo "ok: OpenUri of http:// refused: $(tail -n 1 "$x11_work/openuri.log")"
 expect "title after a refused OpenUri" "Первая песня" ctl metadata xesam:title
 
+# Open over D-Bus: the file replaces the playlist, as the Open button with that file chosen.
+ctl open "file://$music/second.mp3"
+expect "title after open" "Second song" ctl metadata xesam:title
+expect "track id after open" "'/org/brovex/Player/Track/0'" ctl metadata mpris:trackid
+expect "status after open" Playing ctl status
+
 # The window shows the random order: its switch shows another picture than before.
 order_switch_pixels "$x11_work/order-after.png"
 import -window root "$artefacts/mpris_on_x.png"
@@ -168,6 +175,8 @@ settings="$XDG_CONFIG_HOME/brovex-player/mpsett.ini"
 cp "$settings" "$artefacts/mpris_mpsett.ini"
 grep -qx 'povtor=1' <(tr -d '\r' <"$settings") || fail "the settings do not hold repeat-track: $(cat "$settings")"
 grep -qx 'random=1' <(tr -d '\r' <"$settings") || fail "the settings do not hold random order: $(cat "$settings")"
-echo "ok: Quit saved the modes set over D-Bus"
+printf '%s\r\n' "$music/second.mp3" | cmp - "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u" ||
+    fail "the saved playlist is not the opened file alone: $(cat "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u")"
+echo "ok: Quit saved the modes set over D-Bus and the playlist of the opened file"
 if grep -q "Cannot" "$x11_work/player.log"; then fail "the player reported an error"; fi
 echo "all MPRIS and media-key checks passed"
