@@ -1,4 +1,6 @@
 #include "app/TForm1.h"
+#include "desktop/MediaKeys.h"
+#include "desktop/Mpris.h"
 #include "platform/Fonts.h"
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});
         Form1.show();
+        Mpris mpris(Form1, QDBusConnection::sessionBus());
+        MediaKeys mediaKeys(Form1);
         // SIGTERM, SIGINT and logout close the window as the user would, so its settings and
         // playlist are saved. Installed after show(): the restore that show() queues then runs
         // before any close a signal asks for, and never saves defaults over the user's files.

@@ -5,6 +5,13 @@
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused };
 
+// What the open file says about itself in its tags; empty where it says nothing.
+struct TMediaTags {
+    QString Title;
+    QString Artist;
+    QString Album;
+};
+
 // The player behind MediaPlayer1: one file at a time, positions and lengths in milliseconds.
 // Every member except FileName and Open is safe and silent while nothing is open (before the first
 // Open and after a failed one): the commands do nothing, Position and Length are 0, EndReached is
@@ -22,4 +29,5 @@ public:
     virtual qint64 Length() const = 0;       // ms
     virtual bool EndReached() const = 0;     // the media has really ended (not just "position near length")
     virtual TMPModes Mode() const = 0;       // mpNotReady while nothing is open (also after a failed Open)
+    virtual TMediaTags Tags() const = 0;     // the open file's tags; all empty while nothing is open
 };

@@ -508,3 +508,32 @@ void MpvMediaPlayer::SeekTo(qint64 ms)
     m_positionMs = ms;
     m_endReached = false;
 }
+
+// The engine's "metadata" property: a map of the file's tags, their keys spelt as the file spells
+// them ("title", "TITLE", "Title").
+TMediaTags MpvMediaPlayer::Tags() const
+{
+    TMediaTags tags;
+    if (m_fileState != FileState::Loaded)
+        return tags;
+    mpv_node metadata;
+    if (m_mpv->get_property(m_handle, "metadata", MPV_FORMAT_NODE, &metadata) < 0)
+        return tags;
+    if (metadata.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list& map = *metadata.u.list;
+        for (int i = 0; i < map.num; ++i) {
+            if (map.values[i].format != MPV_FORMAT_STRING)
+                continue;
+            const QString key = QString::fromUtf8(map.keys[i]).toLower();
+            const QString value = QString::fromUtf8(map.values[i].u.string).trimmed();
+            if (key == u"title")
+                tags.Title = value;
+            else if (key == u"artist")
+                tags.Artist = value;
+            else if (key == u"album")
+                tags.Album = value;
+        }
+    }
+    m_mpv->free_node_contents(&metadata);
+    return tags;
+}

@@ -46,6 +46,7 @@ public:
     qint64 Length() const override;
     bool EndReached() const override;
     TMPModes Mode() const override;
+    TMediaTags Tags() const override;
 
     // Why the last Open failed, or why the engine closed the file later on (no sound output, for
     // instance); empty when nothing went wrong since the last Open.

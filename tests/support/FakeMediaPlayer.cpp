@@ -68,6 +68,11 @@ void FakeMediaPlayer::SetPosition(qint64 ms)
     m_mode = TMPModes::mpStopped;
 }
 
+TMediaTags FakeMediaPlayer::Tags() const
+{
+    return m_mode == TMPModes::mpNotReady ? TMediaTags {} : FileTags.value(FileName);
+}
+
 void FakeMediaPlayer::Close()
 {
     m_mode = TMPModes::mpNotReady;

@@ -18,6 +18,7 @@ public:
     QSet<QString> FailingFiles;     // Open of these names throws PlatformError
     QHash<QString, qint64> Lengths; // length by file name; DefaultLength for the others
     qint64 DefaultLength = 180000;
+    QHash<QString, TMediaTags> FileTags; // tags by file name; none for the others
 
     // The playing position moves to ms, as if the media had played up to there.
     void SetPlayingPosition(qint64 ms);
@@ -33,6 +34,7 @@ public:
     qint64 Length() const override { return m_length; }
     bool EndReached() const override { return m_endReached; }
     TMPModes Mode() const override { return m_mode; }
+    TMediaTags Tags() const override;
 
 private:
     void Close();

@@ -1,0 +1,432 @@
+#include "desktop/Mpris.h"
+
+#include "app/TForm1.h"
+#include "desktop/MprisAdaptors.h"
+#include "platform/FileSearch.h"
+#include "platform/NativePath.h"
+#include "platform/PlatformError.h"
+#include "platform/TApplication.h"
+
+#include <QCoreApplication>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+const QString kTrackPrefix = QStringLiteral("/org/brovex/Player/Track/");
+
+// How far the position may stray from where the time since the last look puts it before it counts
+// as a jump (a seek from the position bar, a track repeated from its start). It allows for a clock
+// tick that comes late and an engine that starts a little after its Play on a busy machine.
+constexpr qint64 kJumpToleranceMs = 1500;
+
+// The slider's range, 0 to 65535, is the volume 0.0 to 1.0.
+constexpr double kSliderMax = 65535.0;
+
+// Shows an error once the D-Bus caller has had its reply: the error box waits for the user, and
+// the caller must not wait with it.
+void ShowErrorAfterReply(const QString& message)
+{
+    QTimer::singleShot(0, TApplication::Instance(), [message] { TApplication::Instance()->ShowException(message); });
+}
+
+} // namespace
+
+Mpris::Mpris(TForm1& form, QDBusConnection bus) : m_form(form), m_bus(std::move(bus))
+{
+    new MprisRoot(this);
+    new MprisPlayer(this);
+    m_published = Properties();
+    m_sincePublished.start();
+
+    if (!m_bus.isConnected() || !m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors))
+        return;
+    // The object is there before the name: a client that sees the name finds the interfaces.
+    for (const QString& name : {kServiceName, kServiceName + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid())}) {
+        if (m_bus.registerService(name)) {
+            m_serviceName = name;
+            break;
+        }
+    }
+    // With nobody to tell, the clock is not watched.
+    if (!m_serviceName.isEmpty())
+        connect(&m_form.MT1, &QTimer::timeout, this, &Mpris::Publish);
+}
+
+Mpris::~Mpris()
+{
+    if (!m_serviceName.isEmpty())
+        m_bus.unregisterService(m_serviceName);
+    m_bus.unregisterObject(kObjectPath);
+}
+
+void Mpris::Raise()
+{
+    m_form.showNormal();
+    m_form.raise();
+    m_form.activateWindow();
+}
+
+// Closes the window as its close button does, saving the settings and the playlist; the program
+// ends with it. After the reply, so that the caller is not left waiting.
+void Mpris::Quit()
+{
+    QTimer::singleShot(0, &m_form, [this] { m_form.close(); });
+}
+
+// Play after Pause resumes, as the Play button does then; a track paused another way (Space in
+// the list) resumes as the list resumes it. Otherwise Play starts the selected entry. After Pause
+// and Stop the Play button only forgets the pause on its first press: it is pressed a second time.
+void Mpris::Play()
+{
+    Act([this] {
+        const TMPModes mode = m_form.MediaPlayer1.Mode();
+        if (mode == TMPModes::mpPlaying)
+            return;
+        if (mode == TMPModes::mpPaused) {
+            if (m_form.ResumeOnPlay)
+                m_form.Image1Click();
+            else
+                m_form.TogglePause();
+            return;
+        }
+        const bool onlyForgetsPause = m_form.ResumeOnPlay;
+        m_form.Image1Click();
+        if (onlyForgetsPause)
+            m_form.Image1Click();
+    });
+}
+
+void Mpris::Pause()
+{
+    Act([this] {
+        if (m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying)
+            m_form.Image5Click();
+    });
+}
+
+void Mpris::PlayPause()
+{
+    if (m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying)
+        Pause();
+    else
+        Play();
+}
+
+void Mpris::Stop()
+{
+    Act([this] {
+        const TMPModes mode = m_form.MediaPlayer1.Mode();
+        if (mode == TMPModes::mpPlaying || mode == TMPModes::mpPaused)
+            m_form.Image4Click();
+    });
+}
+
+void Mpris::Next()
+{
+    Act([this] { m_form.Image3Click(); });
+}
+
+void Mpris::Previous()
+{
+    Act([this] { m_form.Image2Click(); });
+}
+
+// A seek before the start goes to the start; one past the end goes on to the next entry.
+void Mpris::Seek(qint64 offsetUs)
+{
+    if (!CanSeek())
+        return;
+    const qint64 target = std::max<qint64>(m_form.MediaPlayer1.Position() + offsetUs / 1000, 0);
+    if (target > m_form.MediaPlayer1.Length())
+        Next();
+    else
+        SeekTo(target);
+}
+
+// Ignored when the track is no longer the one asked about, or the position lies outside it.
+void Mpris::SetPosition(const QDBusObjectPath& track, qint64 positionUs)
+{
+    if (!CanSeek() || track.path() != TrackId().path())
+        return;
+    if (positionUs < 0 || positionUs / 1000 > m_form.MediaPlayer1.Length())
+        return;
+    SeekTo(positionUs / 1000);
+}
+
+// A click on the position bar where the thumb stands for the position, as the user seeks: the
+// track plays on from there, whatever it did before. The bar has a pixel for several hundred
+// milliseconds (seconds on a long track), so the player is then set to the exact place.
+void Mpris::SeekTo(qint64 positionMs)
+{
+    Act([&] {
+        const int half = m_form.Image6->width() / 2;
+        const int travel = m_form.Panel1->width() - m_form.Image6->width();
+        const qint64 length = std::max<qint64>(m_form.MediaPlayer1.Length(), 1);
+        // Short of the end of the bar, where a click would end the track instead.
+        const int left = static_cast<int>(std::clamp<qint64>(positionMs * travel / length, 0, travel - 1));
+        m_form.Panel1MouseUp(left + half);
+        m_form.MediaPlayer1.SetPosition(positionMs);
+        m_form.MediaPlayer1.Play();
+        m_positionMs = m_form.MediaPlayer1.Position();
+        m_trackId = TrackId().path();
+        m_wasPlaying = m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying;
+        m_sincePublished.restart();
+    });
+    emit Seeked(m_positionMs * 1000);
+}
+
+// Opens one local file as the Open button does with that file chosen: it replaces the playlist
+// (a playlist file is expanded) and plays. Other schemes, and files that are not there, are
+// refused and the playlist is kept.
+QString Mpris::OpenUri(const QString& uri)
+{
+    const auto refuse = [this](const QString& reason) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::InvalidArgs, reason);
+        return reason;
+    };
+    const QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"file" || !(url.host().isEmpty() || url.host() == u"localhost"))
+        return refuse(QStringLiteral("only local files (file://) can be opened: %1").arg(uri));
+    // The path's bytes as the URI spells them, also where they are not UTF-8.
+    const QString path = PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    if (!path.startsWith(u'/') || !FileExists(path))
+        return refuse(QStringLiteral("there is no such file: %1").arg(uri));
+
+    Act([&] {
+        if (m_form.ListBox1->Count() == 0) {
+            m_form.ResetDisplay();
+            m_form.Label2->SetCaption(QStringLiteral("------"));
+        }
+        m_form.OpenDialog1.Files = QStringList {path};
+        m_form.OpenDialog1.FileName = path;
+        m_form.ListBox1->Clear();
+        m_form.ListBox2->Clear();
+        m_form.ListBox3->Clear();
+        m_form.AddDialogFiles(m_form.OpenDialog1);
+        m_form.Label1->SetCaption(QStringLiteral("Песен:\n") + QString::number(m_form.ListBox1->Count()));
+        if (const int selected = m_form.ListBox1->ItemIndex(); selected >= 0)
+            m_form.Label2->SetCaption(m_form.ShowFullPaths ? m_form.ListBox1->Item(selected) : m_form.ListBox2->Item(selected));
+        if (m_form.ListBox1->Count() > 0)
+            m_form.PlayCurrent();
+    });
+    return {};
+}
+
+QString Mpris::PlaybackStatus() const
+{
+    if (m_form.MediaPlayer1.FileName.isEmpty())
+        return QStringLiteral("Stopped");
+    switch (m_form.MediaPlayer1.Mode()) {
+    case TMPModes::mpPlaying:
+        return QStringLiteral("Playing");
+    case TMPModes::mpPaused:
+        return QStringLiteral("Paused");
+    default:
+        return QStringLiteral("Stopped");
+    }
+}
+
+// Repeat the track, repeat the list, and no repeat (also any other repeat mode the settings file
+// held, which repeats nothing).
+QString Mpris::LoopStatus() const
+{
+    switch (m_form.RepeatMode) {
+    case 1:
+        return QStringLiteral("Track");
+    case 0:
+        return QStringLiteral("Playlist");
+    default:
+        return QStringLiteral("None");
+    }
+}
+
+// The repeat mode's radio button is clicked; an unknown status is ignored.
+void Mpris::SetLoopStatus(const QString& status)
+{
+    QRadioButton* button = status == u"Track" ? m_form.RadioButton1
+                         : status == u"Playlist" ? m_form.RadioButton2
+                         : status == u"None" ? m_form.RadioButton3
+                         : nullptr;
+    if (button)
+        Act([button] { button->click(); });
+}
+
+bool Mpris::Shuffle() const
+{
+    return m_form.RandomOrder;
+}
+
+// The play-order switch is clicked when the order differs, and shows the new order.
+void Mpris::SetShuffle(bool on)
+{
+    Act([this, on] {
+        if (on == m_form.RandomOrder)
+            return;
+        m_form.Image9Click();
+        m_form.Image9MouseUp();
+    });
+}
+
+double Mpris::Volume() const
+{
+    return m_form.TrackBar1->value() / kSliderMax;
+}
+
+// The slider moves to the level, and its own handler applies it; levels below 0 and above 1 are
+// taken as 0 and 1.
+void Mpris::SetVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    Act([this, volume] { m_form.TrackBar1->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * kSliderMax))); });
+}
+
+qint64 Mpris::PositionUs() const
+{
+    return m_form.MediaPlayer1.Position() * 1000;
+}
+
+// The open track: its entry, length and file, and its tags, with the entry's name as the title
+// when the file has none.
+QVariantMap Mpris::Metadata() const
+{
+    const int entry = OpenEntry();
+    if (entry < 0)
+        return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
+    const QString& path = m_form.MediaPlayer1.FileName;
+    const TMediaTags& tags = Tags();
+    QVariantMap metadata {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId())},
+        {QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(m_form.MediaPlayer1.Length() * 1000))},
+        {QStringLiteral("xesam:url"), QString(QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(PathToNative(path), "/")))},
+        {QStringLiteral("xesam:title"), tags.Title.isEmpty() ? m_form.ListBox2->Item(entry) : tags.Title},
+    };
+    if (!tags.Artist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList {tags.Artist});
+    if (!tags.Album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), tags.Album);
+    return metadata;
+}
+
+bool Mpris::CanGoNext() const
+{
+    return m_form.ListBox1->Count() > 0;
+}
+
+bool Mpris::CanGoPrevious() const
+{
+    return !m_form.MediaPlayer1.FileName.isEmpty() && m_form.ListBox1->Count() > 0;
+}
+
+bool Mpris::CanPlay() const
+{
+    return m_form.ListBox1->Count() > 0 || m_form.MediaPlayer1.Mode() == TMPModes::mpPaused;
+}
+
+bool Mpris::CanPause() const
+{
+    const TMPModes mode = m_form.MediaPlayer1.Mode();
+    return !m_form.MediaPlayer1.FileName.isEmpty() && (mode == TMPModes::mpPlaying || mode == TMPModes::mpPaused);
+}
+
+bool Mpris::CanSeek() const
+{
+    return m_form.Panel1->isEnabled() && m_form.MediaPlayer1.Mode() != TMPModes::mpNotReady
+           && m_form.MediaPlayer1.Length() > 0;
+}
+
+void Mpris::Publish()
+{
+    const QVariantMap now = Properties();
+    QVariantMap changed;
+    for (auto property = now.begin(); property != now.end(); ++property) {
+        if (m_published.value(property.key()) != property.value())
+            changed.insert(property.key(), property.value());
+    }
+    m_published = now;
+    if (!changed.isEmpty() && !m_serviceName.isEmpty()) {
+        QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << kPlayerInterface << changed << QStringList();
+        m_bus.send(signal);
+    }
+
+    // A jump within the same track. A new track starts at its own beginning: that is no seek.
+    const qint64 position = m_form.MediaPlayer1.Position();
+    const QString track = TrackId().path();
+    const qint64 expected = m_positionMs + (m_wasPlaying ? m_sincePublished.elapsed() : 0);
+    const bool jumped = track == m_trackId && track != kNoTrack && std::abs(position - expected) > kJumpToleranceMs;
+    m_positionMs = position;
+    m_trackId = track;
+    m_wasPlaying = m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying;
+    m_sincePublished.restart();
+    if (jumped)
+        emit Seeked(position * 1000);
+}
+
+void Mpris::Act(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const PlatformError& error) {
+        ShowErrorAfterReply(error.Message());
+    } catch (const std::exception& error) {
+        ShowErrorAfterReply(QString::fromUtf8(error.what()));
+    }
+    Publish();
+}
+
+int Mpris::OpenEntry() const
+{
+    const QString& path = m_form.MediaPlayer1.FileName;
+    if (path.isEmpty() || m_form.MediaPlayer1.Mode() == TMPModes::mpNotReady)
+        return -1;
+    const TListBox& list = *m_form.ListBox1;
+    const int selected = list.ItemIndex();
+    if (selected >= 0 && list.Item(selected) == path)
+        m_entry = selected;
+    else if (m_entry < 0 || m_entry >= list.Count() || list.Item(m_entry) != path)
+        m_entry = static_cast<int>(list.Items().indexOf(path));
+    return m_entry;
+}
+
+QDBusObjectPath Mpris::TrackId() const
+{
+    const int entry = OpenEntry();
+    return QDBusObjectPath(entry < 0 ? kNoTrack : kTrackPrefix + QString::number(entry));
+}
+
+const TMediaTags& Mpris::Tags() const
+{
+    if (m_tagsFile != m_form.MediaPlayer1.FileName) {
+        m_tagsFile = m_form.MediaPlayer1.FileName;
+        m_tags = m_form.MediaPlayer1.Tags();
+    }
+    return m_tags;
+}
+
+// The properties of org.mpris.MediaPlayer2.Player that change (Position changes all the time and
+// is announced only by Seeked when it jumps).
+QVariantMap Mpris::Properties() const
+{
+    return {
+        {QStringLiteral("PlaybackStatus"), PlaybackStatus()},
+        {QStringLiteral("LoopStatus"), LoopStatus()},
+        {QStringLiteral("Shuffle"), Shuffle()},
+        {QStringLiteral("Volume"), Volume()},
+        {QStringLiteral("Metadata"), Metadata()},
+        {QStringLiteral("CanGoNext"), CanGoNext()},
+        {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
+        {QStringLiteral("CanPlay"), CanPlay()},
+        {QStringLiteral("CanPause"), CanPause()},
+        {QStringLiteral("CanSeek"), CanSeek()},
+    };
+}
