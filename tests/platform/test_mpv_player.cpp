@@ -3,6 +3,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/NoSoundServer.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -341,21 +342,11 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, soundOutput);
         QFETCH(QString, reason);
-        // The sound server's address leads nowhere (and naming one keeps a server from being
-        // started for the engine).
-        QTemporaryDir runtime;
-        const QByteArray server = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + runtime.path().toUtf8() + "/no-server");
-        const auto restoreServer = qScopeGuard([&] {
-            if (server.isNull())
-                qunsetenv("PULSE_SERVER");
-            else
-                qputenv("PULSE_SERVER", server);
-        });
+        NoSoundServer noServer;
         MpvMediaPlayer player({{"ao", soundOutput}, {"vo", "null"}});
         player.FileName = file;
 
-        for (int open = 1; open <= 2; ++open) {
+        for (int attempt = 1; attempt <= 2; ++attempt) {
             QCOMPARE(ErrorOf([&] { player.Open(); }), QString());
             player.Play();
             QString failure;

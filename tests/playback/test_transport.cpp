@@ -40,6 +40,7 @@ private slots:
     void emptyPlaylist();
     void tickerRestartsWithEveryTrackAndReset();
     void failedOpenLeavesWindowQuiet();
+    void playbackFailureShowsOneBoxThenStops();
     void buttonsAndModeControls();
 };
 
@@ -362,6 +363,39 @@ void TransportTest::failedOpenLeavesWindowQuiet()
     QVERIFY(!ErrorOf([&] { window.Image1Click(); }).isEmpty());
     QVERIFY(window.close());
     QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+// The engine gives up a track after it opened (here: no sound output). The clock shows one box
+// naming the track and the reason, and the window stands stopped: later ticks raise nothing and
+// do not walk on through the list, and the next Play and the next end of a track work as usual.
+void TransportTest::playbackFailureShowsOneBoxThenStops()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.RepeatMode = 0;
+    window.Image1Click();
+    ClockBeat(window);
+    fixture.player.FailPlayback("no sound output could be opened");
+    fixture.player.Calls.clear();
+
+    for (int i = 0; i < 5; ++i)
+        ClockBeat(window);
+    QCOMPARE(fixture.dialogs.Errors, QStringList {"Cannot play \"/music/a.mp3\": no sound output could be opened."});
+    QCOMPARE(fixture.player.Calls, QStringList {"Stop"});
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpNotReady);
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    QCOMPARE(window.Label2->Caption(), "------");
+    QCOMPARE(window.Ticker.Text, IdleTickerText());
+
+    window.Image1Click();
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(window.Label2->Caption(), "/music/a.mp3");
+    fixture.player.FinishMedia();
+    ClockBeat(window);
+    QCOMPARE(fixture.player.FileName, "/music/b.mp3");
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
 }
 
 void TransportTest::buttonsAndModeControls()
