@@ -397,14 +397,15 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
     ForgetFile();
 }
 
-// The engine stands at the end of the media. A file that got there from its start without one
-// sound or picture decoded was never played: its streams cannot be decoded. mpv itself calls that
-// an error ("no audio or video data played"), but with keep-open the engine only stands at the
-// end, and the list would go on to the next entry as if the track had played. (A seek made before
-// anything was decoded moves the position, so it does not count.)
+// The engine stands at the end of the media. A file that has a length, and got there from its
+// start without one sound or picture decoded, was never played: its streams cannot be decoded. mpv
+// itself calls that an error ("no audio or video data played"), but with keep-open the engine only
+// stands at the end, and the list would go on to the next entry as if the track had played. (A
+// seek made before anything was decoded moves the position, so it does not count; a file of no
+// length, such as a WAV without samples, has simply ended.)
 void MpvMediaPlayer::MediaEnded()
 {
-    if (m_positionMs == 0 && !EngineDecodedAnything()) {
+    if (m_lengthMs > 0 && m_positionMs == 0 && !EngineDecodedAnything()) {
         const char* command[] = {"stop", nullptr};
         m_mpv->command(m_handle, command);
         FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_NOTHING_TO_PLAY));
