@@ -55,7 +55,7 @@ public:
     // Transport and play modes
     int RepeatMode = 0;           // 1 repeat the track, 0 repeat the list, 10 no repeat
     bool RandomOrder = false;
-    bool ResumeOnPlay = false;    // Pause was pressed since the last PlayCurrent
+    bool ResumeOnPlay = false;    // Pause was pressed since the last PlayCurrent: Play may resume
     bool TrackStarted = false;    // a track has been opened and started at least once
     bool AutoPlay = false;
 
@@ -194,6 +194,7 @@ private:
     void SeekPlayer(qint64 position);
     void PlayFromThumb();
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
+    int m_playingEntry = -1;        // the entry PlayCurrent opened last, which Play may resume
 
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.

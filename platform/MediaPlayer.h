@@ -15,7 +15,9 @@ struct TMediaTags {
 // The player behind MediaPlayer1: one file at a time, positions and lengths in milliseconds.
 // Every member except FileName and Open is safe and silent while nothing is open (before the first
 // Open and after a failed one): the commands do nothing, Position and Length are 0, EndReached is
-// false, so the 300 ms clock can keep asking.
+// false, so the 300 ms clock can keep asking. The engine can also give up a file after Open has
+// returned (no sound output can be opened, its streams cannot be decoded): nothing is open from
+// then on, as after a failed Open, and TakePlaybackFailure says why, once.
 class TMediaPlayer {
 public:
     virtual ~TMediaPlayer() = default;
@@ -30,4 +32,7 @@ public:
     virtual bool EndReached() const = 0;     // the media has really ended (not just "position near length")
     virtual TMPModes Mode() const = 0;       // mpNotReady while nothing is open (also after a failed Open)
     virtual TMediaTags Tags() const = 0;     // the open file's tags; all empty while nothing is open
+    // Why the engine gave up the file opened last, after Open had returned: a sentence naming the
+    // file, as a failed Open's error does. Empty when it did not, or when this was already asked.
+    virtual QString TakePlaybackFailure() = 0;
 };

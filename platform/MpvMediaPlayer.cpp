@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,7 @@ MpvMediaPlayer::~MpvMediaPlayer()
 void MpvMediaPlayer::Open()
 {
     m_lastError.clear();
+    m_playbackFailure.clear();
     const QString path = AbsolutePath(FileName);
     const QByteArray nativePath = PathToNative(path);
     if (const QString refusal = ReasonNotToOpen(path, nativePath); !refusal.isEmpty())
@@ -276,6 +278,12 @@ TMPModes MpvMediaPlayer::Mode() const
     if (!m_paused)
         return TMPModes::mpPlaying;
     return m_pausedByUser ? TMPModes::mpPaused : TMPModes::mpStopped;
+}
+
+QString MpvMediaPlayer::TakePlaybackFailure()
+{
+    DrainEvents();
+    return std::exchange(m_playbackFailure, QString());
 }
 
 void MpvMediaPlayer::SetOutputLevel(double percent)
@@ -385,8 +393,26 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
     if (m_fileState == FileState::Loading)
         m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
     else if (m_fileState == FileState::Loaded && !reason.isEmpty())
-        m_lastError = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
+        m_lastError = m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
     ForgetFile();
+}
+
+// The engine stands at the end of the media. A file that has a length, and got there from its
+// start without one sound or picture decoded, was never played: its streams cannot be decoded. mpv
+// itself calls that an error ("no audio or video data played"), but with keep-open the engine only
+// stands at the end, and the list would go on to the next entry as if the track had played. (A
+// seek made before anything was decoded moves the position, so it does not count; a file of no
+// length, such as a WAV without samples, has simply ended.)
+void MpvMediaPlayer::MediaEnded()
+{
+    if (m_lengthMs > 0 && m_positionMs == 0 && !EngineDecodedAnything()) {
+        const char* command[] = {"stop", nullptr};
+        m_mpv->command(m_handle, command);
+        FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_NOTHING_TO_PLAY));
+        return;
+    }
+    m_endReached = true;
+    m_pausedByUser = false;
 }
 
 // Runs on one of libmpv's threads: only asks the player's thread to read the events.
@@ -471,15 +497,16 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
         // engine's own at the end of the media. After a seek close to the end, mpv 0.35 can reach
         // the end without reporting eof-reached: ask it.
         if (wasPlaying && m_paused && EngineAtEnd())
-            m_endReached = true;
+            MediaEnded();
         break;
     }
     case kEofReached:
         // With keep-open the engine reports the end of the media by this property turning true
         // (and then pauses), not by an end-of-file event: the file stays open at its end.
-        m_endReached = value.value_or(0) != 0;
-        if (m_endReached)
-            m_pausedByUser = false;
+        if (value.value_or(0) != 0)
+            MediaEnded();
+        else
+            m_endReached = false;
         break;
     }
 }
@@ -490,6 +517,15 @@ bool MpvMediaPlayer::EngineAtEnd() const
 {
     int atEnd = 0;
     return m_mpv->get_property(m_handle, "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0 && atEnd != 0;
+}
+
+// Whether the engine's decoders have put out sound or a picture of the open file: only then does
+// it know their format.
+bool MpvMediaPlayer::EngineDecodedAnything() const
+{
+    int64_t value = 0;
+    return m_mpv->get_property(m_handle, "audio-params/samplerate", MPV_FORMAT_INT64, &value) >= 0
+        || m_mpv->get_property(m_handle, "video-params/w", MPV_FORMAT_INT64, &value) >= 0;
 }
 
 void MpvMediaPlayer::SetPause(bool paused)

@@ -47,9 +47,11 @@ public:
     bool EndReached() const override;
     TMPModes Mode() const override;
     TMediaTags Tags() const override;
+    QString TakePlaybackFailure() override;
 
-    // Why the last Open failed, or why the engine closed the file later on (no sound output, for
-    // instance); empty when nothing went wrong since the last Open.
+    // Why the last Open failed, or why the engine gave up the file later on (no sound output, for
+    // instance); empty when nothing went wrong since the last Open. Unlike TakePlaybackFailure,
+    // reading it clears nothing.
     QString LastError() const { return m_lastError; }
 
     // The player's output level, 0 to 100. It holds for every file from now on, and it can be set
@@ -66,6 +68,7 @@ private:
     void ForgetFile();
     void WaitForLoad();
     void FileClosed(const QString& reason);
+    void MediaEnded();
 
     void PostDrain();
     void DrainEvents();
@@ -74,6 +77,7 @@ private:
     void UpdateProperty(quint64 property, const mpv_event_property& change);
 
     bool EngineAtEnd() const;
+    bool EngineDecodedAnything() const;
     void SetPause(bool paused);
     void SeekTo(qint64 ms);
 
@@ -89,6 +93,7 @@ private:
     qint64 m_startedEntryId = 0;   // the entry the engine started last
     QString m_loadFailure;         // why the file failed while it was loading
     QString m_lastError;
+    QString m_playbackFailure;     // why the engine gave up the open file; cleared when taken
 
     // The engine's last reported values, updated at once by the player's own commands.
     qint64 m_positionMs = 0;

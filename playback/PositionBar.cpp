@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "platform/PlatformError.h"
 
 #include <QCursor>
 
@@ -50,6 +51,12 @@ void TForm1::MT1Timer()
 {
     if (MediaPlayer1.FileName.isEmpty())
         return;
+    // The engine gave up the track after it opened (no sound output, nothing in it decodes): the
+    // user is told once, and the window stands stopped, as after a failed open, until the next Play.
+    if (const QString failure = MediaPlayer1.TakePlaybackFailure(); !failure.isEmpty()) {
+        ResetDisplay();
+        throw PlatformError(failure);
+    }
     setWindowTitle(NextTickerFrame(Ticker));
 
     TrackLength = static_cast<int>(std::min<qint64>(MediaPlayer1.Length(), std::numeric_limits<int>::max()));

@@ -6,15 +6,11 @@
 // two play modes. The player stays silent while nothing is open (before the first track and after
 // a failed open), so none of these add an error of their own in that state.
 
+// Opens and plays the selected entry, whatever the player was doing; Play after the Pause button is
+// the one way to resume instead (Image1Click).
 void TForm1::PlayCurrent()
 {
-    // After the Pause button, Play only toggles the pause back; the track is not reopened.
-    if (ResumeOnPlay) {
-        MediaPlayer1.Pause();
-        ResumeOnPlay = false;
-        return;
-    }
-
+    ResumeOnPlay = false;
     MediaPlayer1.FileName.clear();
     if (ListBox1->Count() == 0) {
         Panel1->setEnabled(false);
@@ -23,6 +19,8 @@ void TForm1::PlayCurrent()
     if (ListBox1->ItemIndex() == -1)
         ListBox1->SetItemIndex(0);
     const int index = ListBox1->ItemIndex();
+    // Both views select the entry, also when it fails to open.
+    ListBox2->SetItemIndex(index);
 
     // An error while opening leaves the labels, the ticker and the bar as they were, and the
     // failed path in FileName.
@@ -30,6 +28,7 @@ void TForm1::PlayCurrent()
     m_thumbPutAtEnd = false;
     MediaPlayer1.Open();
     MediaPlayer1.Play();
+    m_playingEntry = index;
 
     TrackStarted = true;
     Panel1->setEnabled(true);
@@ -38,7 +37,6 @@ void TForm1::PlayCurrent()
     Ticker.Step = 1;
     Ticker.Effect = EffectTypeOut;
     Label2->SetCaption(ListBox1->Item(index));
-    ListBox2->SetItemIndex(index);
 }
 
 void TForm1::NextTrack()
@@ -95,8 +93,16 @@ void TForm1::ResetDisplay()
         MediaPlayer1.Stop();
 }
 
+// Play. After the Pause button it resumes the track where it was paused, as long as the player is
+// paused on the entry that is selected; in every other case it plays the selected entry, so that
+// no entry is skipped and the one selected is the one heard.
 void TForm1::Image1Click()
 {
+    if (ResumeOnPlay && MediaPlayer1.Mode() == TMPModes::mpPaused && ListBox1->ItemIndex() == m_playingEntry) {
+        ResumeOnPlay = false;
+        MediaPlayer1.Pause();
+        return;
+    }
     PlayCurrent();
 }
 

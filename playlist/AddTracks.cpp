@@ -190,7 +190,7 @@ void TForm1::Im1Click()
         if (const int selected = ListBox1->ItemIndex(); selected >= 0)
             Label2->SetCaption(ShowFullPaths ? ListBox1->Item(selected) : ListBox2->Item(selected));
     }
-    // Also after a cancelled dialog: the selected entry starts again (or resumes after Pause).
+    // Also after a cancelled dialog: the selected entry starts again.
     if (ListBox1->Count() > 0)
         PlayCurrent();
 }

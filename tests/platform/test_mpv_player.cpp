@@ -3,6 +3,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/NoSoundServer.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ private slots:
         m_wma = MediaFixtures::Tone(folder, "tone.wma", 440, kToneMs / 1000.0);
         m_avi = MediaFixtures::Video(folder, "clip.avi", kVideoMs / 1000.0);
         m_mpg = MediaFixtures::Video(folder, "clip.mpg", kVideoMs / 1000.0);
+        m_undecodable = MediaFixtures::Undecodable(m_wav, folder, "undecodable.wav");
         // A file name that is not valid UTF-8 ("t\xE9st.wav" in Latin-1) and one with Cyrillic,
         // spaces and "#": the player hands the engine the file system's bytes.
         m_latin1Name = folder + "/" + PathFromNative("t\xE9st.wav");
@@ -324,6 +326,41 @@ private slots:
         QVERIFY2(player.LastError().contains(m_wav), qPrintable(player.LastError()));
     }
 
+    void failureAfterOpenIsTakenOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("soundOutput"); // the engine's "ao"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("streams that cannot be decoded") << m_undecodable << QByteArray("null")
+                                                        << "no sound or picture that can be played";
+        QTest::newRow("no sound server") << m_wav << QByteArray("pulse") << "no sound output";
+    }
+
+    // The file loads, and then the engine gives it up (at once, or once asked to play): the player
+    // says why once, names the file, and stands with nothing open, neither playing nor at an end.
+    // Each Open of it fails anew.
+    void failureAfterOpenIsTakenOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, soundOutput);
+        QFETCH(QString, reason);
+        NoSoundServer noServer;
+        MpvMediaPlayer player({{"ao", soundOutput}, {"vo", "null"}});
+        player.FileName = file;
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QCOMPARE(ErrorOf([&] { player.Open(); }), QString());
+            player.Play();
+            QString failure;
+            QTRY_VERIFY((failure += player.TakePlaybackFailure()) != QString());
+            QVERIFY2(failure.contains(file) && failure.contains(reason), qPrintable(failure));
+            QCOMPARE(player.LastError(), failure);
+            QTest::qWait(300);
+            QCOMPARE(player.TakePlaybackFailure(), QString());
+            VerifyNothingOpen(player);
+        }
+    }
+
     // The fake that the window's tests use follows the real engine, step by step.
     void fakeFollowsTheEngine()
     {
@@ -376,6 +413,7 @@ private slots:
 private:
     QTemporaryDir m_media;
     QString m_wav, m_mp3, m_ogg, m_wma, m_avi, m_mpg;
+    QString m_undecodable; // a WAV whose header names MP3: it opens, and nothing in it decodes
     QString m_latin1Name, m_cyrillicName;
     QString m_startFolder;
 };

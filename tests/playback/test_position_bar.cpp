@@ -71,7 +71,6 @@ private slots:
     void whileDraggingOnlySecondThumbMoves();
     void releasePlaysFromThumb_data();
     void releasePlaysFromThumb();
-    void pauseButtonThenEndSkipsOneEntry();
 };
 
 void PositionBarTest::clockIsIdleWithoutTrack()
@@ -355,29 +354,6 @@ void PositionBarTest::releasePlaysFromThumb()
     QVERIFY(!window.ThumbDragging);
     QVERIFY(window.Image66->isHidden());
     QCOMPARE(window.Image6->PictureName(), "BEG1");
-}
-
-// The Pause button leaves ResumeOnPlay set. At the end of the track the first Next only clears
-// it (the ended player ignores the pause toggle); the next tick finds the end again and plays the
-// entry after.
-void PositionBarTest::pauseButtonThenEndSkipsOneEntry()
-{
-    WindowFixture fixture;
-    StartPlaying(fixture);
-    TForm1& window = *fixture.window;
-    window.Image5Click();
-    window.Image5Click();
-    fixture.player.FinishMedia();
-    fixture.player.Calls.clear();
-
-    window.MT1Timer();
-    QCOMPARE(window.ListBox1->ItemIndex(), 1);
-    QCOMPARE(fixture.player.Calls, QStringList {"Pause"});
-    QVERIFY(!window.ResumeOnPlay);
-
-    window.MT1Timer();
-    QCOMPARE(window.ListBox1->ItemIndex(), 2);
-    QCOMPARE(fixture.player.Calls, (QStringList {"Pause", "Open /music/c.mp3", "Play"}));
 }
 
 PLAYER_TEST_MAIN(PositionBarTest)

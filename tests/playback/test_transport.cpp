@@ -40,6 +40,7 @@ private slots:
     void emptyPlaylist();
     void tickerRestartsWithEveryTrackAndReset();
     void failedOpenLeavesWindowQuiet();
+    void playbackFailureShowsOneBoxThenStops();
     void buttonsAndModeControls();
 };
 
@@ -68,56 +69,90 @@ void TransportTest::playSelectsFirstEntryAndShowsIt()
     QCOMPARE(window.Ticker.Effect, EffectTypeOut);
 }
 
+// What the player does after the Pause button: Play resumes only a track paused on the entry
+// that is selected; every other way of starting an entry plays it. No entry is skipped, and the
+// two views select the entry that plays.
 void TransportTest::pauseStopPlaySequences_data()
 {
-    QTest::addColumn<QStringList>("buttons"); // after a first Play
-    QTest::addColumn<QStringList>("calls");   // the player's calls for these buttons
+    QTest::addColumn<QStringList>("steps");  // after Play on entry a, 40 s into it
+    QTest::addColumn<QStringList>("calls");  // the player's calls for these steps
+    QTest::addColumn<int>("entry");          // the entry open, selected in both views and named by Label2
     QTest::addColumn<TMPModes>("mode");
+    QTest::addColumn<qint64>("position");
 
-    QTest::newRow("pause, play: resumes") << QStringList {"Pause", "Play"} << QStringList {"Pause", "Pause"}
-                                         << TMPModes::mpPlaying;
-    QTest::newRow("pause, pause, play: the play pauses again")
-        << QStringList {"Pause", "Pause", "Play"} << QStringList {"Pause", "Pause", "Pause"} << TMPModes::mpPaused;
-    QTest::newRow("pause, pause, play, play: the last play reopens")
-        << QStringList {"Pause", "Pause", "Play", "Play"}
-        << QStringList {"Pause", "Pause", "Pause", "Open /music/a.mp3", "Play"} << TMPModes::mpPlaying;
-    QTest::newRow("pause, stop, play: nothing sounds") << QStringList {"Pause", "Stop", "Play"}
-                                                       << QStringList {"Pause", "Stop", "Seek 0", "Pause"}
-                                                       << TMPModes::mpStopped;
-    QTest::newRow("pause, stop, play, play: the second play reopens")
-        << QStringList {"Pause", "Stop", "Play", "Play"}
-        << QStringList {"Pause", "Stop", "Seek 0", "Pause", "Open /music/a.mp3", "Play"} << TMPModes::mpPlaying;
-    QTest::newRow("stop, play: reopens from the start") << QStringList {"Stop", "Play"}
-                                                        << QStringList {"Stop", "Seek 0", "Open /music/a.mp3", "Play"}
-                                                        << TMPModes::mpPlaying;
+    const auto row = [](const char* name, const QStringList& steps, const QStringList& calls, int entry,
+                        TMPModes mode, qint64 position) {
+        QTest::newRow(name) << steps << calls << entry << mode << position;
+    };
+    const QString openA = "Open /music/a.mp3", openB = "Open /music/b.mp3", openC = "Open /music/c.mp3";
+    row("pause, play: resumes where it paused", {"Pause", "Play"}, {"Pause", "Pause"}, 0, TMPModes::mpPlaying, 40000);
+    row("pause, pause, end: the next entry plays", {"Pause", "Pause", "end"}, {"Pause", "Pause", openB, "Play"}, 1,
+        TMPModes::mpPlaying, 0);
+    row("pause, pause, next: the next entry plays", {"Pause", "Pause", "Next"}, {"Pause", "Pause", openB, "Play"}, 1,
+        TMPModes::mpPlaying, 0);
+    row("pause, next: the next entry plays", {"Pause", "Next"}, {"Pause", openB, "Play"}, 1, TMPModes::mpPlaying, 0);
+    row("pause, stop, play: the entry plays from its start", {"Pause", "Stop", "Play"},
+        {"Pause", "Stop", "Seek 0", openA, "Play"}, 0, TMPModes::mpPlaying, 0);
+    row("pause, pause, play: the playing entry starts again", {"Pause", "Pause", "Play"},
+        {"Pause", "Pause", openA, "Play"}, 0, TMPModes::mpPlaying, 0);
+    row("pause, double click another row: that row plays", {"Pause", "double click c"}, {"Pause", openC, "Play"}, 2,
+        TMPModes::mpPlaying, 0);
+    row("pause, click another row, play: that row plays", {"Pause", "click c", "Play"}, {"Pause", openC, "Play"}, 2,
+        TMPModes::mpPlaying, 0);
+    row("pause, pause, pause: stays paused", {"Pause", "Pause", "Pause"}, {"Pause", "Pause", "Pause"}, 0,
+        TMPModes::mpPaused, 40000);
+    row("stop, play: the entry plays from its start", {"Stop", "Play"}, {"Stop", "Seek 0", openA, "Play"}, 0,
+        TMPModes::mpPlaying, 0);
 }
 
 void TransportTest::pauseStopPlaySequences()
 {
-    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, steps);
     QFETCH(QStringList, calls);
+    QFETCH(int, entry);
     QFETCH(TMPModes, mode);
+    QFETCH(qint64, position);
 
     WindowFixture fixture;
     TForm1& window = *fixture.window;
     Fill(window, kThreeTracks);
-    window.Image1Click();
+    window.RepeatMode = 0;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Click(window.Image1);
     fixture.player.SetPlayingPosition(40000);
     fixture.player.Calls.clear();
 
-    for (const QString& button : buttons) {
-        if (button == "Play")
-            window.Image1Click();
-        else if (button == "Pause")
-            window.Image5Click();
-        else
-            window.Image4Click();
+    TListBox& names = *window.ListBox2;
+    for (const QString& step : steps) {
+        if (step == "Play")
+            Click(window.Image1);
+        else if (step == "Pause")
+            Click(window.Image5);
+        else if (step == "Stop")
+            Click(window.Image4);
+        else if (step == "Next")
+            Click(window.Image3);
+        else if (step == "click c")
+            QTest::mouseClick(names.viewport(), Qt::LeftButton, {}, names.ItemRect(2).center());
+        else if (step == "double click c")
+            QTest::mouseDClick(names.viewport(), Qt::LeftButton, {}, names.ItemRect(2).center());
+        else if (step == "end") {
+            fixture.player.FinishMedia();
+            ClockBeat(window);
+        }
     }
+    ClockBeat(window); // and the clock skips nothing afterwards
+
     QCOMPARE(fixture.player.Calls, calls);
     QCOMPARE(fixture.player.Mode(), mode);
-    // Pausing and resuming keep the place in the track; reopening starts at its beginning.
-    if (!calls.contains("Seek 0") && !calls.contains("Open /music/a.mp3"))
-        QCOMPARE(fixture.player.Position(), 40000);
+    QCOMPARE(fixture.player.Position(), position);
+    const QString path = "/music/" + kThreeTracks[entry];
+    QCOMPARE(fixture.player.FileName, path);
+    QCOMPARE(window.ListBox1->ItemIndex(), entry);
+    QCOMPARE(window.ListBox2->ItemIndex(), entry);
+    QCOMPARE(window.Label2->Caption(), path);
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
 }
 
 void TransportTest::stopShowsIdleTexts()
@@ -324,6 +359,9 @@ void TransportTest::failedOpenLeavesWindowQuiet()
     QVERIFY(ErrorOf([&] { window.NextTrack(); }).contains("/music/b.mp3"));
     QCOMPARE(fixture.player.FileName, "/music/b.mp3");
     QCOMPARE(fixture.player.Mode(), TMPModes::mpNotReady);
+    // Both views select the entry that failed; the labels still name the track before it.
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(window.ListBox2->ItemIndex(), 1);
     QCOMPARE(window.Label3->Caption(), "Номер дорожки:\n1");
     QCOMPARE(window.Label2->Caption(), "/music/a.mp3");
     QCOMPARE(window.Ticker.Text, ticker.Text);
@@ -349,19 +387,50 @@ void TransportTest::failedOpenLeavesWindowQuiet()
     QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
     QVERIFY2(!fixture.player.Calls.join(' ').contains("Open"), qPrintable(fixture.player.Calls.join(", ")));
 
-    // The next file plays; the first Play only clears ResumeOnPlay, left by the Pause clicks.
-    Click(window.Image1);
-    QVERIFY(!window.ResumeOnPlay);
-    window.ListBox1->SetItemIndex(1);
+    // The next file plays, whatever the Pause clicks left behind.
     Click(window.Image2);
     QCOMPARE(fixture.player.FileName, "/music/a.mp3");
     QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QVERIFY(!window.ResumeOnPlay);
 
     // A failing file as the last one opened does not stop the window from closing.
     window.ListBox1->SetItemIndex(1);
     QVERIFY(!ErrorOf([&] { window.Image1Click(); }).isEmpty());
     QVERIFY(window.close());
     QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+// The engine gives up a track after it opened (here: no sound output). The clock shows one box
+// naming the track and the reason, and the window stands stopped: later ticks raise nothing and
+// do not walk on through the list, and the next Play and the next end of a track work as usual.
+void TransportTest::playbackFailureShowsOneBoxThenStops()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    Fill(window, kThreeTracks);
+    window.RepeatMode = 0;
+    window.Image1Click();
+    ClockBeat(window);
+    fixture.player.FailPlayback("no sound output could be opened");
+    fixture.player.Calls.clear();
+
+    for (int i = 0; i < 5; ++i)
+        ClockBeat(window);
+    QCOMPARE(fixture.dialogs.Errors, QStringList {"Cannot play \"/music/a.mp3\": no sound output could be opened."});
+    QCOMPARE(fixture.player.Calls, QStringList {"Stop"});
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpNotReady);
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    QCOMPARE(window.Label2->Caption(), "------");
+    QCOMPARE(window.Ticker.Text, IdleTickerText());
+
+    window.Image1Click();
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(window.Label2->Caption(), "/music/a.mp3");
+    fixture.player.FinishMedia();
+    ClockBeat(window);
+    QCOMPARE(fixture.player.FileName, "/music/b.mp3");
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
 }
 
 void TransportTest::buttonsAndModeControls()

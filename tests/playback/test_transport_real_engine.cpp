@@ -2,6 +2,7 @@
 // media files made for the test: what the user does with the buttons and the bar, and what the
 // engine then does.
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/NoSoundServer.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
@@ -36,10 +37,12 @@ private slots:
     void endOfMediaAppliesRepeatMode_data();
     void endOfMediaAppliesRepeatMode();
     void badFilesGiveOneErrorEach();
+    void failureAfterOpenGivesOneBox_data();
+    void failureAfterOpenGivesOneBox();
 
 private:
     QTemporaryDir m_media;
-    QString m_wav, m_mp3, m_ogg, m_avi, m_longMp3;
+    QString m_wav, m_mp3, m_ogg, m_avi, m_longMp3, m_undecodable;
 };
 
 void TransportRealEngineTest::initTestCase()
@@ -50,6 +53,7 @@ void TransportRealEngineTest::initTestCase()
     m_ogg = MediaFixtures::Tone(m_media.path(), "tone.ogg", 880, kToneMs / 1000.0);
     m_avi = MediaFixtures::Video(m_media.path(), "clip.avi", kVideoMs / 1000.0);
     m_longMp3 = MediaFixtures::Tone(m_media.path(), "long.mp3", 550, kLongToneMs / 1000.0);
+    m_undecodable = MediaFixtures::Undecodable(m_wav, m_media.path(), "undecodable.wav");
 }
 
 void TransportRealEngineTest::playPauseSeekStop_data()
@@ -189,6 +193,56 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
     QTest::qWait(700);
     QVERIFY(window.close());
     QCOMPARE(real.dialogs.Errors.size(), 3);
+}
+
+void TransportRealEngineTest::failureAfterOpenGivesOneBox_data()
+{
+    QTest::addColumn<QByteArray>("soundOutput"); // the engine's "ao"
+    QTest::addColumn<QStringList>("playlist");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("nextPlays");
+    QTest::newRow("streams that cannot be decoded") << QByteArray("null") << QStringList {m_undecodable, m_wav}
+                                                    << "no sound or picture that can be played" << true;
+    QTest::newRow("no sound server") << QByteArray("pulse") << QStringList {m_wav, m_mp3} << "no sound output"
+                                     << false;
+}
+
+// A track opens and then the engine gives it up: one box names it and says why, and the player
+// stands stopped with repeat list on: the list does not walk on, box after box. Next starts the
+// next entry, which plays, or fails in a box of its own.
+void TransportRealEngineTest::failureAfterOpenGivesOneBox()
+{
+    QFETCH(QByteArray, soundOutput);
+    QFETCH(QStringList, playlist);
+    QFETCH(QString, reason);
+    QFETCH(bool, nextPlays);
+    NoSoundServer noServer;
+    RealEngineWindow real(MpvOptions {{"ao", soundOutput}, {"vo", "null"}}, playlist);
+    TForm1& window = *real.window;
+    window.RepeatMode = 0;
+
+    Click(window.Image1);
+    QTRY_COMPARE(real.dialogs.Errors.size(), 1);
+    const QString box = real.dialogs.Errors[0];
+    QVERIFY2(box.contains(playlist[0]) && box.contains(reason), qPrintable(box));
+    QTest::qWait(1000); // three ticks of the clock
+    QCOMPARE(real.dialogs.Errors.size(), 1);
+    QCOMPARE(real.player.FileName, playlist[0]);
+    QCOMPARE(real.player.Mode(), TMPModes::mpNotReady);
+    QCOMPARE(window.Label2->Caption(), "------");
+
+    Click(window.Image3);
+    QCOMPARE(real.player.FileName, playlist[1]);
+    if (nextPlays) {
+        QTRY_VERIFY(real.player.Position() >= 300);
+        QCOMPARE(real.player.Mode(), TMPModes::mpPlaying);
+        QCOMPARE(real.dialogs.Errors.size(), 1);
+    } else {
+        QTRY_COMPARE(real.dialogs.Errors.size(), 2);
+        QVERIFY2(real.dialogs.Errors[1].contains(playlist[1]), qPrintable(real.dialogs.Errors[1]));
+        QTest::qWait(1000);
+        QCOMPARE(real.dialogs.Errors.size(), 2);
+    }
 }
 
 PLAYER_TEST_MAIN(TransportRealEngineTest)

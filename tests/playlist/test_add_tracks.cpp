@@ -182,9 +182,8 @@ private slots:
         QCOMPARE(window.Label2->Caption(), QStringLiteral("/old/3.mp3"));
     }
 
-    // After Pause, opening resumes the paused track instead of starting the new entry 0; the
-    // title shows entry 0 of the new playlist as the view shows it.
-    void openingAfterPauseResumes()
+    // Opening files after Pause plays the first of them, not the paused track.
+    void openingAfterPausePlaysTheFirstFile()
     {
         WindowFixture fixture;
         TForm1& window = *fixture.window;
@@ -196,10 +195,9 @@ private slots:
 
         fixture.dialogs.OpenAnswers = {QStringList {m_chosen + "x.mp3", m_chosen + "b.wav"}};
         Click(window.Im1);
-        QCOMPARE(fixture.player.Calls, QStringList {"Pause"});
+        QCOMPARE(fixture.player.Calls, QStringList({"Open " + m_chosen + "x.mp3", "Play"}));
         QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
-        QCOMPARE(fixture.player.FileName, QStringLiteral("/old/0.mp3"));
-        QCOMPARE(window.Label2->Caption(), QStringLiteral("x.mp3"));
+        QCOMPARE(window.Label2->Caption(), m_chosen + "x.mp3");
         QCOMPARE(window.ListBox1->Count(), 2);
     }
 

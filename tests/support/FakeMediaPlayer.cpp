@@ -19,10 +19,19 @@ void FakeMediaPlayer::FinishMedia()
     m_mode = TMPModes::mpStopped;
 }
 
+void FakeMediaPlayer::FailPlayback(const QString& reason)
+{
+    if (m_mode == TMPModes::mpNotReady)
+        return;
+    m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(FileName, reason);
+    Close();
+}
+
 void FakeMediaPlayer::Open()
 {
     Calls.append(QStringLiteral("Open ") + FileName);
     Close();
+    m_playbackFailure.clear();
     if (FileName.isEmpty())
         throw PlatformError(QStringLiteral("Cannot open a media file: no file name was given."));
     if (FailingFiles.contains(FileName))

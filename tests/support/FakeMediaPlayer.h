@@ -6,12 +6,14 @@
 #include <QSet>
 #include <QStringList>
 
+#include <utility>
+
 // A media player that plays nothing, for exact and fast tests of the window's logic. It records
 // every call in Calls ("Open /a/b.mp3", "Play", "Stop", "Pause", "Seek 89676") and follows the
 // real engine's rules: Open stops at position 0; Pause toggles only between playing and paused; a
 // seek leaves it stopped; Play at the end rewinds first; with nothing open every member but Open
 // does nothing. Time does not pass by itself: a test moves it with SetPlayingPosition and ends the
-// media with FinishMedia.
+// media with FinishMedia, and the engine gives up a file only when a test says so (FailPlayback).
 class FakeMediaPlayer : public TMediaPlayer {
 public:
     QStringList Calls;
@@ -24,6 +26,9 @@ public:
     void SetPlayingPosition(qint64 ms);
     // The media plays to its end: the player stands stopped at the end and EndReached is true.
     void FinishMedia();
+    // The engine gives up the open file for this reason, as when no sound output can be opened:
+    // nothing is open afterwards, and TakePlaybackFailure tells once.
+    void FailPlayback(const QString& reason);
 
     void Open() override;
     void Play() override;
@@ -35,6 +40,7 @@ public:
     bool EndReached() const override { return m_endReached; }
     TMPModes Mode() const override { return m_mode; }
     TMediaTags Tags() const override;
+    QString TakePlaybackFailure() override { return std::exchange(m_playbackFailure, QString()); }
 
 private:
     void Close();
@@ -43,4 +49,5 @@ private:
     qint64 m_position = 0;
     qint64 m_length = 0;
     bool m_endReached = false;
+    QString m_playbackFailure;
 };

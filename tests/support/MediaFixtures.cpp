@@ -86,6 +86,21 @@ QString Truncated(const QString& source, const QString& folder, const QString& n
     return WriteFile(folder, name, file.read(keptBytes));
 }
 
+QString Undecodable(const QString& wav, const QString& folder, const QString& name)
+{
+    QFile file(wav);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("cannot read %1: %2").arg(wav, file.errorString()));
+    QByteArray content = file.readAll();
+    // The format tag follows the "fmt " chunk's name and size; 0x0055 is MPEG layer 3.
+    const qsizetype format = content.indexOf("fmt ");
+    if (format < 0 || content.size() < format + 10)
+        return Fail(QStringLiteral("%1 has no WAV format chunk").arg(wav));
+    content[format + 8] = '\x55';
+    content[format + 9] = '\x00';
+    return WriteFile(folder, name, content);
+}
+
 QByteArray RandomBytes(int count)
 {
     QRandomGenerator generator(20240601);

@@ -24,6 +24,10 @@ QString WriteFileAt(const QString& path, const QByteArray& content);
 // The first keptBytes bytes of source as a new file, like a download cut short.
 QString Truncated(const QString& source, const QString& folder, const QString& name, qint64 keptBytes);
 
+// A copy of a PCM WAV file (made by Tone) whose header says its sound is MP3: the engine opens
+// it, and then cannot decode a single frame of it.
+QString Undecodable(const QString& wav, const QString& folder, const QString& name);
+
 // count bytes that look random but are the same on every run.
 QByteArray RandomBytes(int count);
 
