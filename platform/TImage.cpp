@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -98,6 +99,13 @@ void TImage::setAutoSize(bool on)
         resize(m_picture.size());
 }
 
+void TImage::setActsAsButton(bool on)
+{
+    m_actsAsButton = on;
+    // Tab only: a click must not take focus from the list, nor show a focus mark.
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
 void TImage::setStretch(bool on)
 {
     m_stretch = on;
@@ -128,6 +136,11 @@ void TImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(DrawingRect(), m_picture);
+    // As desktop toolkits do, focus shows only once the keyboard has moved it.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
@@ -146,4 +159,28 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(at))
         emit Click();
     emit MouseUp(event->button(), at.x(), at.y());
+}
+
+void TImage::keyPressEvent(QKeyEvent* event)
+{
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter;
+    if (!m_actsAsButton || !press || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        emit Click();
+}
+
+void TImage::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TImage::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
