@@ -55,7 +55,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     setFixedSize(402, 415);
     move(295, 119); // where the window first appears; the settings move it on activation
     setWindowIcon(QPixmap::fromImage(LoadWindowIcon()));
-    Image15->SetPicture(LoadDecorativePicture());
+    Image15->SetPicture(LoadDecorativePicture(devicePixelRatioF()));
     // Lists, panels, radio buttons and the button lie above the pictures and labels beside them.
     for (QWidget* control : std::initializer_list<QWidget*> {
              ListBox1, ListBox2, ListBox3, Panel1, RadioButton1, RadioButton2, RadioButton3, Panel2,

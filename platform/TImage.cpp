@@ -16,6 +16,7 @@ QImage WithTransparentKey(const QImage& bitmap)
     if (bitmap.isNull())
         return bitmap;
     QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(bitmap.devicePixelRatio());
     const QRgb key = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -75,7 +76,7 @@ TImage::TImage(QWidget* parent)
 
 void TImage::LoadFromResourceName(const QString& name)
 {
-    ShowPicture(LoadSkinBitmap(name), name);
+    ShowPicture(LoadSkinBitmap(name, devicePixelRatioF()), name);
 }
 
 void TImage::SetPicture(const QImage& picture)
@@ -88,7 +89,7 @@ void TImage::ShowPicture(const QImage& picture, const QString& name)
     m_picture = WithTransparentKey(picture);
     m_pictureName = name;
     if (m_autoSize && !m_picture.isNull())
-        resize(m_picture.size());
+        resize(PictureSize());
     update();
 }
 
@@ -96,7 +97,7 @@ void TImage::setAutoSize(bool on)
 {
     m_autoSize = on;
     if (on && !m_picture.isNull())
-        resize(m_picture.size());
+        resize(PictureSize());
 }
 
 void TImage::setActsAsButton(bool on)
@@ -118,9 +119,14 @@ void TImage::setProportional(bool on)
     update();
 }
 
+QSize TImage::PictureSize() const
+{
+    return m_picture.deviceIndependentSize().toSize();
+}
+
 QRect TImage::DrawingRect() const
 {
-    const QSize pictureSize = m_picture.size();
+    const QSize pictureSize = PictureSize();
     if (m_stretch && !m_proportional)
         return rect();
     const bool larger = pictureSize.width() > width() || pictureSize.height() > height();

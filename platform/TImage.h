@@ -51,6 +51,8 @@ protected:
 
 private:
     void ShowPicture(const QImage& picture, const QString& name);
+    // In the layout's pixels: art drawn for a higher device pixel ratio takes the same room.
+    QSize PictureSize() const;
     QRect DrawingRect() const;
 
     QImage m_picture;
