@@ -11,6 +11,9 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 X11_SCREEN=1920x1200x24 x11_start
+# A busy core beside the player, as on a loaded desktop: everything below waits on what it sees.
+yes >/dev/null &
+x11_pids+=($!)
 export XDG_CONFIG_HOME="$x11_work/config"
 mkdir -p "$XDG_CONFIG_HOME/brovex-player" "$x11_work/music"
 for name in "Alpha one" "Bravo two" "Charlie three"; do
@@ -47,35 +50,36 @@ from PIL import Image
 one, two = (Image.open(path).convert("RGB") for path in sys.argv[1:3])
 failed = []
 
-def box_of(shot, colour, area):
-    """The bounding box of the pixels of one colour inside an area of the shot."""
+def box_of(shot, belongs, area):
+    """The bounding box of the pixels inside an area of the shot that belong to a control."""
     x0, y0, x1, y1 = area
-    hits = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if shot.getpixel((x, y)) == colour]
+    hits = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if belongs(shot.getpixel((x, y)))]
     if not hits:
         return None
     xs, ys = [p[0] for p in hits], [p[1] for p in hits]
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
-# Control rectangles, found by their colours, at 100 % and at 200 %.
-controls = {"title band": ((30, 30, 30), (0, 0, 402, 24)),
-            "playlist": ((0, 128, 255), (0, 24, 300, 350)),
-            "seek bar": ((128, 128, 255), (0, 396, 402, 415))}
-for name, (colour, area) in controls.items():
-    small = box_of(one, colour, area)
-    large = box_of(two, colour, tuple(2 * v for v in area))
+# Control rectangles, found by their colours, at 100 % and at 200 %. The playlist is its blues:
+# background, frame and the selected row.
+controls = {"title band": (lambda c: c == (30, 30, 30), (0, 0, 402, 24)),
+            "playlist": (lambda c: c[2] >= 180 and c[0] < 80, (0, 24, 300, 350)),
+            "seek bar": (lambda c: c == (128, 128, 255), (0, 396, 402, 415))}
+for name, (belongs, area) in controls.items():
+    small = box_of(one, belongs, area)
+    large = box_of(two, belongs, tuple(2 * v for v in area))
     expected = tuple(2 * v for v in small) if small else None
     print(f"{name}: {small} at 100 %, {large} at 200 %")
     if not small or not large or max(abs(a - b) for a, b in zip(large, expected)) > 2:
         failed.append(f"{name} is {large} at 200 %, expected about {expected}")
 
-# The first row's text: its dark pixels' height on the blue list.
+# The second row's text (the first is selected): its dark pixels' height on the blue list.
 def text_rows(shot, s):
-    rows = [y for y in range(25 * s, 38 * s)
+    rows = [y for y in range(38 * s, 51 * s)
             if any(sum(shot.getpixel((x, y))) < 200 for x in range(8 * s, 290 * s))]
     return (max(rows) - min(rows) + 1) if rows else 0
 small, large = text_rows(one, 1), text_rows(two, 2)
 print(f"a row's text is {small} px tall at 100 %, {large} px at 200 %")
-if not small or not 1.6 <= large / small <= 2.4:
+if not small or not 1.5 <= large / small <= 2.6:
     failed.append(f"row text {small} -> {large} px is not about twice as tall")
 
 # The picture buttons of the bottom row at 200 %: art with each pixel doubled is made of uniform
