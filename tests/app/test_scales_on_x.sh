@@ -2,8 +2,9 @@
 # The real program on a real X server with a window manager, at 100 % and at 200 %
 # (QT_SCALE_FACTOR): at 200 % the window is 804 x 830, every control lies where the 100 % window's
 # lies, doubled; the text of a playlist row is about twice as tall; and the picture buttons show
-# art drawn at twice the size, not the 100 % bitmaps with each pixel doubled. The screenshots are
-# kept in the artefacts folder.
+# art drawn at twice the size, not the 100 % bitmaps with each pixel doubled. At both scales Tab
+# brings a focus mark to a picture button and Ctrl+Q closes the window. The screenshots are kept
+# in the artefacts folder.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -38,8 +39,28 @@ sys.exit(0 if shot.getpixel((150 * s, 200 * s)) == (0, 128, 255) else 1)" "$arte
     echo "scale $scale: window $window at $x,$y size ${width}x$height"
     [ "$width" = $((402 * scale)) ] && [ "$height" = $((415 * scale)) ] ||
         { echo "client area is ${width}x$height at scale $scale"; cat "$x11_work/player_$scale.log"; exit 1; }
-    # Closed from the keyboard, as a user would (XTEST to the focused window).
-    xdotool windowactivate --sync "$window" key ctrl+q
+    # Tab from the keyboard (XTEST to the focused window) reaches the logo, a picture button: a
+    # dotted focus mark shows along its top edge, where the window is black without it.
+    xdotool windowactivate --sync "$window"
+    marked=no
+    for _ in $(seq 25); do
+        xdotool key Tab
+        import -window "$window" "$x11_work/focus.png"
+        if /usr/bin/python3 -c "
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert('RGB')
+s = int(sys.argv[2])
+sys.exit(0 if any(shot.getpixel((x, 31 * s)) == (255, 255, 255) for x in range(314 * s, 378 * s)) else 1)" \
+            "$x11_work/focus.png" "$scale"; then
+            marked=yes
+            cp "$x11_work/focus.png" "$artefacts/scale_${scale}_logo_focused.png"
+            break
+        fi
+    done
+    [ "$marked" = yes ] || { echo "Tab never showed a focus mark on the logo at scale $scale"; exit 1; }
+    # Closed from the keyboard, as a user would.
+    xdotool key ctrl+q
     for _ in $(seq 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$player" 2>/dev/null; then echo "Ctrl+Q did not close the window"; exit 1; fi
 done
