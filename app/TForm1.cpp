@@ -1,6 +1,8 @@
 #include "app/TForm1.h"
 
+#include "platform/AccessibleValue.h"
 #include "platform/DropPaths.h"
+#include "platform/Fonts.h"
 #include "platform/SettingsFolder.h"
 #include "platform/SkinResources.h"
 #include "platform/TApplication.h"
@@ -11,6 +13,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QShortcut>
 
 namespace {
 
@@ -22,6 +25,16 @@ auto Guarded(TForm1* window, void (TForm1::*handler)(Args...))
     return [window, handler](Args... arguments) {
         TApplication::RunShowingErrors([&] { (window->*handler)(arguments...); });
     };
+}
+
+// A time as a player shows it: 1:23, or 1:02:03 from an hour on.
+QString ClockText(qint64 milliseconds)
+{
+    const qint64 seconds = milliseconds / 1000;
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -42,7 +55,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     setFixedSize(402, 415);
     move(295, 119); // where the window first appears; the settings move it on activation
     setWindowIcon(QPixmap::fromImage(LoadWindowIcon()));
-    Image15->SetPicture(LoadDecorativePicture());
+    Image15->SetPicture(LoadDecorativePicture(devicePixelRatioF()));
     // Lists, panels, radio buttons and the button lie above the pictures and labels beside them.
     for (QWidget* control : std::initializer_list<QWidget*> {
              ListBox1, ListBox2, ListBox3, Panel1, RadioButton1, RadioButton2, RadioButton3, Panel2,
@@ -85,6 +98,13 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     MT1.setInterval(300);
 
     BindEvents();
+    BindShortcuts();
+    SetAccessibleValueText(*TrackBar1, QAccessible::Slider, [this] {
+        return QStringLiteral("%1 %").arg(qRound(TrackBar1->value() * 100.0 / TrackBar1->maximum()));
+    });
+    SetAccessibleValueText(*Panel1, QAccessible::Slider, [this] {
+        return QStringLiteral("%1 из %2").arg(ClockText(MediaPlayer1.Position()), ClockText(MediaPlayer1.Length()));
+    });
 
     // Files dropped from the file manager reach WMDropFiles (dropEvent).
     setAcceptDrops(true);
@@ -112,6 +132,8 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     setAutoFillBackground(true);
 
     LoadFirstBitmaps();
+    // The bitmap face of the design serves only scale 1 and its own size and weight.
+    UseScalableFaceWhereNeeded(*this);
 
     MT1.start();
     FormCreate();
@@ -221,6 +243,28 @@ void TForm1::BindEvents()
     connect(RadioButton2, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton2Click));
     connect(RadioButton3, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton3Click));
     connect(TrackBar1, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar1Change));
+}
+
+void TForm1::BindShortcuts()
+{
+    // Each presses its button: the button's click runs, as for the mouse. All take Ctrl, so a list
+    // keeps its own letters, Space and Enter.
+    const auto bind = [this](QKeySequence keys, TImage* button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &TImage::Click);
+    };
+    bind(Qt::CTRL | Qt::Key_P, Image1);
+    bind(Qt::CTRL | Qt::Key_Space, Image5);
+    bind(Qt::CTRL | Qt::Key_Period, Image4);
+    bind(Qt::CTRL | Qt::Key_Left, Image2);
+    bind(Qt::CTRL | Qt::Key_Right, Image3);
+    bind(Qt::CTRL | Qt::Key_M, Image8);
+    bind(Qt::CTRL | Qt::Key_O, Im1);
+    bind(Qt::CTRL | Qt::SHIFT | Qt::Key_O, Image13);
+    bind(Qt::CTRL | Qt::Key_D, Image12);
+    bind(Qt::CTRL | Qt::Key_S, Image7);
+    // As the title bar's close button: the settings and the playlist are saved.
+    for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 bool TForm1::event(QEvent* event)

@@ -187,6 +187,7 @@ protected:
 
 private:
     void BindEvents();
+    void BindShortcuts();
     void LoadFirstBitmaps();
     void RunRestoreOnce();
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractScrollArea>
 #include <QHelpEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
 #include <QToolTip>
@@ -31,6 +33,16 @@ QWidget* HintOwner(QWidget* widget)
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    LoadQtTranslations();
+}
+
+void TApplication::LoadQtTranslations()
+{
+    // Debian's qt6-translations-l10n: "qt_<language>" gathers Qt's own catalogues. A locale without
+    // one (C, or a language Qt does not speak) keeps Qt's English; the player's texts are its own.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_qtTranslations.load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"), folder))
+        installTranslator(&m_qtTranslations);
 }
 
 TApplication* TApplication::Instance()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPoint>
+#include <QTranslator>
 #include <functional>
 
 class Dialogs;
@@ -51,9 +52,11 @@ public:
 
 private:
     bool ShowHintFor(QWidget* widget, const QPoint& globalPos);
+    void LoadQtTranslations();
 
     int m_hintHidePause = 2500;
     Dialogs* m_dialogs = nullptr;
     // Not Qt's application display name: Qt would append that to every window caption.
     QString m_title;
+    QTranslator m_qtTranslations;
 };

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,7 @@ QImage WithTransparentKey(const QImage& bitmap)
     if (bitmap.isNull())
         return bitmap;
     QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(bitmap.devicePixelRatio());
     const QRgb key = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -74,7 +76,7 @@ TImage::TImage(QWidget* parent)
 
 void TImage::LoadFromResourceName(const QString& name)
 {
-    ShowPicture(LoadSkinBitmap(name), name);
+    ShowPicture(LoadSkinBitmap(name, devicePixelRatioF()), name);
 }
 
 void TImage::SetPicture(const QImage& picture)
@@ -87,7 +89,7 @@ void TImage::ShowPicture(const QImage& picture, const QString& name)
     m_picture = WithTransparentKey(picture);
     m_pictureName = name;
     if (m_autoSize && !m_picture.isNull())
-        resize(m_picture.size());
+        resize(PictureSize());
     update();
 }
 
@@ -95,7 +97,14 @@ void TImage::setAutoSize(bool on)
 {
     m_autoSize = on;
     if (on && !m_picture.isNull())
-        resize(m_picture.size());
+        resize(PictureSize());
+}
+
+void TImage::setActsAsButton(bool on)
+{
+    m_actsAsButton = on;
+    // Tab only: a click must not take focus from the list, nor show a focus mark.
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TImage::setStretch(bool on)
@@ -110,9 +119,14 @@ void TImage::setProportional(bool on)
     update();
 }
 
+QSize TImage::PictureSize() const
+{
+    return m_picture.deviceIndependentSize().toSize();
+}
+
 QRect TImage::DrawingRect() const
 {
-    const QSize pictureSize = m_picture.size();
+    const QSize pictureSize = PictureSize();
     if (m_stretch && !m_proportional)
         return rect();
     const bool larger = pictureSize.width() > width() || pictureSize.height() > height();
@@ -128,6 +142,11 @@ void TImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(DrawingRect(), m_picture);
+    // As desktop toolkits do, focus shows only once the keyboard has moved it.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
@@ -146,4 +165,28 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(at))
         emit Click();
     emit MouseUp(event->button(), at.x(), at.y());
+}
+
+void TImage::keyPressEvent(QKeyEvent* event)
+{
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter;
+    if (!m_actsAsButton || !press || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        emit Click();
+}
+
+void TImage::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TImage::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

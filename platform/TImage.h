@@ -6,7 +6,8 @@
 // A picture control: shows one bitmap, loaded by resource name on every change. The colour of the
 // bitmap's bottom-left pixel is not drawn, so the window shows through it. Mouse events are
 // reported as signals in the order the window's handlers rely on: a left release inside the
-// control reports Click first, then MouseUp.
+// control reports Click first, then MouseUp. A picture button with keyboard focus reached by a key
+// shows a dotted focus mark over its picture; the mouse never gives it focus.
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -28,8 +29,9 @@ public:
     void setStretch(bool on);
     // A bitmap larger than the box is scaled down to fit, keeping its proportions.
     void setProportional(bool on);
-    // A picture button: screen readers see a button that can be pressed. Decorations are not.
-    void setActsAsButton(bool on) { m_actsAsButton = on; }
+    // A picture button: Tab reaches it and Space or Enter presses it (a click); screen readers see
+    // a button that can be pressed. Decorations are neither.
+    void setActsAsButton(bool on);
     bool ActsAsButton() const { return m_actsAsButton; }
 
 signals:
@@ -43,9 +45,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ShowPicture(const QImage& picture, const QString& name);
+    // In the layout's pixels: art drawn for a higher device pixel ratio takes the same room.
+    QSize PictureSize() const;
     QRect DrawingRect() const;
 
     QImage m_picture;

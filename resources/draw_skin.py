@@ -6,7 +6,9 @@ Run it by hand after changing the art, and commit what it writes beside it:
     /usr/bin/python3 resources/draw_skin.py [--preview DIR]
 
 It writes resources/skin/<NAME>.bmp (8-bit, bottom-up, all sharing one 256-colour table),
-resources/Image15.jpg (106 x 85, baseline) and resources/icon.ico (32 x 32, 16 colours).
+resources/Image15.jpg (106 x 85, baseline) and resources/icon.ico (32 x 32, 16 colours). For
+screens at 200 % (Qt's "@2x" convention) it also writes resources/skin/<NAME>@2x.bmp (twice the
+size, the same colour table) and resources/Image15@2x.jpg (212 x 170), drawn by the same code.
 With --preview it also writes skin_sheet.png (every bitmap at 4x), skin_mock.png (the window) and
 skin_mock_4x.png (its button rows at 4x) into DIR, to look at the art before committing it.
 The output is the same on every run. Needs Debian's python3-pil.
@@ -135,13 +137,14 @@ class Sketch:
         layer.putalpha(mask)
         self.image.alpha_composite(layer)
 
-    def render(self, size=None, sunk=False):
-        """The picture at its real size (or at size), moved one pixel right and down when sunk."""
+    def render(self, size=None, sunk=False, scale=1):
+        """The picture at its real size times scale (or at size), moved one pixel right and down
+        when sunk."""
         image = self.image
         if sunk:
             image = Image.new("RGBA", image.size, (0, 0, 0, 0))
             image.paste(self.image, (SUPERSAMPLE, SUPERSAMPLE))
-        return image.resize(size or (self.width, self.height), Image.BOX)
+        return image.resize(size or (self.width * scale, self.height * scale), Image.BOX)
 
 
 def _box(x0, y0, x1, y1):
@@ -201,7 +204,7 @@ PRESSED = Look(rim=((10, 11, 14), (78, 84, 98)), face=((22, 24, 29), (46, 50, 60
                light=-0.3, sunk=True)
 
 
-def button(width, height, radius, picture, look):
+def button(width, height, radius, picture, look, scale=1):
     """A raised, rounded button with a picture on its face.
 
     The button leaves its last column and row free, so the pressed look can sink into them.
@@ -216,7 +219,7 @@ def button(width, height, radius, picture, look):
                       sketch.rounded(1, 2, right - 1, bottom, radius - 1))
         sketch.fill(glint, WHITE, opacity=0.18)
     picture(sketch, look)
-    return sketch.render(sunk=look.sunk)
+    return sketch.render(sunk=look.sunk, scale=scale)
 
 
 def paint_symbol(sketch, mask, look, colours=ACCENT, shadow=0.7):
@@ -357,13 +360,13 @@ def clear_list(sketch, look):
 
 # --- Position thumb (25 x 15, on the seek bar; its top two rows are cut off by the bar) ------------
 
-def thumb(look):
+def thumb(look, scale=1):
     sketch = Sketch(25, 15)
     sketch.fill(sketch.rounded(0, 2, 24, 14, 3), Gradient(*look.rim, 2, 14))
     sketch.fill(sketch.rounded(1, 3, 23, 13, 2), Gradient(*look.face, 3, 13))
     grip = union(*(sketch.rect(x, 5, x + 1, 11) for x in (9, 12, 15)))
     paint_symbol(sketch, grip, look, shadow=0.8)
-    return sketch.render(sunk=look.sunk)
+    return sketch.render(sunk=look.sunk, scale=scale)
 
 
 # --- Logo, autoplay badge and the unused small shapes ----------------------------------------------
@@ -400,59 +403,60 @@ AUTO = """
 """
 
 
-def autoplay_badge():
+def autoplay_badge(scale=1):
     sketch = Sketch(61, 53)
     badge_disc(sketch, 12.5, 0.5, 48.5, 36.5)
     paint_symbol(sketch, sketch.polygon([(25, 10), (25, 27), (39, 18.5)]), NORMAL)
     lettering = AUTO.strip("\n").splitlines()
     paint_symbol(sketch, sketch.pixels(17, 41, lettering), NORMAL, shadow=None)
-    return sketch.render()
+    return sketch.render(scale=scale)
 
 
-def small_shape(width, height, colours):
+def small_shape(width, height, colours, scale=1):
     sketch = Sketch(width, height)
     sketch.fill(sketch.rounded(1, 1, width - 1, height - 1, (height - 2) / 2),
                 Gradient(*colours, 1, height - 1))
-    return sketch.render()
+    return sketch.render(scale=scale)
 
 
-def wedge(width, height, colours):
+def wedge(width, height, colours, scale=1):
     sketch = Sketch(width, height)
     shape = sketch.polygon([(1, height - 1), (width - 1, 1), (width - 1, height - 1)])
     sketch.fill(shape, Gradient(*colours, 1, height - 1))
-    return sketch.render()
+    return sketch.render(scale=scale)
 
 
 # --- The skin: every bitmap by resource name ---------------------------------------------------------
 
-def skin_art():
-    """Each resource name with its picture (RGBA) and the surface the player shows it on."""
+def skin_art(scale=1):
+    """Each resource name with its picture (RGBA, scale times the size the layout gives it) and
+    the surface the player shows it on."""
     art = {}
     states = ((1, NORMAL), (2, HOVER), (3, PRESSED))
     for stem, picture in (("OPEN", eject), ("PLAY", play), ("NAZ", previous),
                           ("VP", next_track), ("ST", stop), ("PA", pause)):
         for number, look in states:
-            art[f"{stem}{number}"] = button(28, 25, 4, picture, look)
+            art[f"{stem}{number}"] = button(28, 25, 4, picture, look, scale)
     for number, look in states:
-        art[f"BEG{number}"] = thumb(look)
-    art["SAVE1"] = button(32, 32, 5, floppy, NORMAL)
-    art["SAVE2"] = button(32, 32, 5, floppy, PRESSED)
+        art[f"BEG{number}"] = thumb(look, scale)
+    art["SAVE1"] = button(32, 32, 5, floppy, NORMAL, scale)
+    art["SAVE2"] = button(32, 32, 5, floppy, PRESSED, scale)
     for name, picture, look in (("MUTE1", sound_on, NORMAL), ("MUTE22", sound_on, HOVER),
                                 ("MUTE2", sound_off, NORMAL), ("MUTE11", sound_off, HOVER),
                                 ("RND11", list_order, NORMAL), ("RND2", list_order, HOVER),
                                 ("RND3", list_order, PRESSED), ("RND1", random_order, NORMAL),
                                 ("RND22", random_order, HOVER), ("RND33", random_order, PRESSED),
                                 ("N", names_view, NORMAL), ("P", paths_view, NORMAL)):
-        art[name] = button(33, 16, 3, picture, look)
-    art["BREND"] = monogram().render()
-    art["OD"] = button(35, 15, 3, add_folder, NORMAL)
-    art["FD"] = button(35, 15, 3, add_file, NORMAL)
-    art["CL"] = button(35, 15, 3, clear_list, NORMAL)
-    art["HL2"] = autoplay_badge()
-    art["S1"] = small_shape(18, 10, STEEL)
-    art["S2"] = small_shape(18, 10, ACCENT)
-    art["VL1"] = wedge(15, 9, STEEL)
-    art["VL2"] = wedge(15, 9, ACCENT)
+        art[name] = button(33, 16, 3, picture, look, scale)
+    art["BREND"] = monogram().render(scale=scale)
+    art["OD"] = button(35, 15, 3, add_folder, NORMAL, scale)
+    art["FD"] = button(35, 15, 3, add_file, NORMAL, scale)
+    art["CL"] = button(35, 15, 3, clear_list, NORMAL, scale)
+    art["HL2"] = autoplay_badge(scale)
+    art["S1"] = small_shape(18, 10, STEEL, scale)
+    art["S2"] = small_shape(18, 10, ACCENT, scale)
+    art["VL1"] = wedge(15, 9, STEEL, scale)
+    art["VL2"] = wedge(15, 9, ACCENT, scale)
     surfaces = {name: SEEK_BAR if name.startswith("BEG") else WINDOW for name in art}
     return art, surfaces
 
@@ -543,37 +547,55 @@ def bmp_bytes(width, height, indices, palette):
     return file_header + info_header + table + rows
 
 
-def write_skin(folder):
-    art, surfaces = skin_art()
+def flat_skin(scale):
+    """Each bitmap's pixels over its surface (see flatten), checked against the layout's sizes."""
+    art, surfaces = skin_art(scale)
     if set(art) != set(SIZES):
         raise SystemExit(f"drawn and expected bitmaps differ: {sorted(set(art) ^ set(SIZES))}")
     flat = {}
     for name, picture in art.items():
-        if picture.size != SIZES[name]:
-            raise SystemExit(f"{name} is drawn at {picture.size}, the layout needs {SIZES[name]}")
+        size = (SIZES[name][0] * scale, SIZES[name][1] * scale)
+        if picture.size != size:
+            raise SystemExit(f"{name} is drawn at {picture.size}, the layout needs {size}")
         flat[name] = flatten(picture, surfaces[name])
         width, height = picture.size
         if flat[name][(height - 1) * width] is not None:
             raise SystemExit(f"{name}: the bottom-left pixel must be the key colour")
+    return flat
+
+
+def write_skin(folder):
+    """The bitmaps at 1x and at 2x. The colour table is chosen for the 1x art and serves both."""
+    flat = flat_skin(1)
     palette = shared_palette([flat[name] for name in sorted(flat)])
     mapper = PaletteMapper(palette, reserved=palette.index(KEY))
     folder.mkdir(parents=True, exist_ok=True)
-    for name in sorted(art):
-        width, height = SIZES[name]
-        indices = [mapper.index(c) for c in flat[name]]
-        (folder / f"{name}.bmp").write_bytes(bmp_bytes(width, height, indices, palette))
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        if scale != 1:
+            flat = flat_skin(scale)
+        for name in sorted(flat):
+            width, height = SIZES[name][0] * scale, SIZES[name][1] * scale
+            indices = [mapper.index(c) for c in flat[name]]
+            (folder / f"{name}{suffix}.bmp").write_bytes(bmp_bytes(width, height, indices, palette))
 
 
 # --- The decorative picture: a glowing equaliser -------------------------------------------------------
 
-def equaliser_picture():
-    """Eleven glowing equaliser bars over their reflection, on black. The picture is 106 x 85,
-    but its right four columns fall outside the window, so the art centres on the 102 that show."""
-    width, height, floor = 106, 85, 58
+def equaliser_picture(scale=1):
+    """Eleven glowing equaliser bars over their reflection, on black. The picture is 106 x 85
+    (times scale), but its right four columns fall outside the window, so the art centres on the
+    102 that show. Lengths are in the 1x picture's pixels; area() turns a box of them into
+    Pillow's inclusive box at scale."""
+    def area(x0, y0, x1, y1):  # from (x0, y0) up to, not including, (x1, y1)
+        return [x0 * scale, y0 * scale, x1 * scale - 1, y1 * scale - 1]
+
+    width, height = 106 * scale, 85 * scale
+    floor = 58  # the row of the floor line, in 1x pixels
     glow = Image.new("RGB", (width, height), WINDOW)
-    ImageDraw.Draw(glow).ellipse([14, 30, 88, 72], fill=(0, 60, 150))
-    glow = glow.filter(ImageFilter.GaussianBlur(12))
-    picture = Image.composite(glow, Image.new("RGB", (width, height), WINDOW), edge_fade(width, height, 14))
+    ImageDraw.Draw(glow).ellipse(area(14, 30, 89, 73), fill=(0, 60, 150))
+    glow = glow.filter(ImageFilter.GaussianBlur(12 * scale))
+    picture = Image.composite(glow, Image.new("RGB", (width, height), WINDOW),
+                              edge_fade(width, height, 14, scale))
 
     bars = Image.new("RGB", (width, height), WINDOW)
     draw = ImageDraw.Draw(bars)
@@ -583,32 +605,34 @@ def equaliser_picture():
         x = 8 + bar * 8
         for segment in range(level):
             y = floor - 3 * segment
-            draw.rectangle([x, y - 2, x + 5, y - 1], fill=segment_colour(segment / 14))
+            draw.rectangle(area(x, y - 2, x + 6, y), fill=segment_colour(segment / 14))
         y = floor - 3 * peak
-        draw.rectangle([x, y - 2, x + 5, y - 1], fill=(235, 245, 255))
-    picture = ImageChops.add(picture, bars.filter(ImageFilter.GaussianBlur(3)).point(lambda v: v * 7 // 10))
+        draw.rectangle(area(x, y - 2, x + 6, y), fill=(235, 245, 255))
+    picture = ImageChops.add(picture, bars.filter(ImageFilter.GaussianBlur(3 * scale)).point(lambda v: v * 7 // 10))
     picture = ImageChops.lighter(picture, bars)
 
-    depth = height - floor - 1
-    reflection = bars.crop((0, floor - depth, width, floor)).transpose(Image.FLIP_TOP_BOTTOM)
+    top, bottom = floor * scale, (floor + 1) * scale  # the floor line's rows
+    depth = height - bottom
+    reflection = bars.crop((0, top - depth, width, top)).transpose(Image.FLIP_TOP_BOTTOM)
     fading = Image.linear_gradient("L").resize((width, depth)).point(lambda v: (255 - v) * 30 // 100)
-    below = picture.crop((0, floor + 1, width, height))
+    below = picture.crop((0, bottom, width, height))
     reflected = Image.composite(reflection, Image.new("RGB", (width, depth), WINDOW), fading)
-    picture.paste(ImageChops.lighter(below, reflected), (0, floor + 1))
+    picture.paste(ImageChops.lighter(below, reflected), (0, bottom))
 
     for x in range(width):  # the floor line, brightest in the middle of the shown part
-        strength = max(0.0, 1 - abs(x - 50.5) / 50.5) ** 0.7
-        picture.putpixel((x, floor), mix(picture.getpixel((x, floor)), SEEK_BAR, strength))
+        strength = max(0.0, 1 - abs((x + 0.5) / scale - 0.5 - 50.5) / 50.5) ** 0.7
+        for y in range(top, bottom):
+            picture.putpixel((x, y), mix(picture.getpixel((x, y)), SEEK_BAR, strength))
     return picture
 
 
-def edge_fade(width, height, margin):
-    """A mask that rises from 0 at the picture's border to full inside margin pixels, so the
+def edge_fade(width, height, margin, scale=1):
+    """A mask that rises from 0 at the picture's border to full inside margin (1x) pixels, so the
     picture melts into the black window with no visible edge."""
     def ramp(distance):
-        return min(distance / margin, 1.0)
+        return min(distance / (margin * scale), 1.0)
     mask = Image.new("L", (width, height))
-    mask.putdata([round(255 * ramp(min(x, y, width - 5 - x, height - 1 - y)) ** 2)
+    mask.putdata([round(255 * ramp(min(x, y, width - 5 * scale - x, height - scale - y)) ** 2)
                   for y in range(height) for x in range(width)])
     return mask
 
@@ -620,8 +644,8 @@ def segment_colour(t):
     return mix((40, 210, 255), (220, 245, 255), (t - 0.6) / 0.4)
 
 
-def write_picture(path):
-    equaliser_picture().save(path, "JPEG", quality=92, subsampling=0, progressive=False, optimize=False)
+def write_picture(path, scale=1):
+    equaliser_picture(scale).save(path, "JPEG", quality=92, subsampling=0, progressive=False, optimize=False)
 
 
 # --- The window icon ---------------------------------------------------------------------------------
@@ -672,7 +696,7 @@ def load_as_player_does(path):
 
 def write_preview(folder, skin_folder):
     folder.mkdir(parents=True, exist_ok=True)
-    skin = {path.stem: load_as_player_does(path) for path in sorted(skin_folder.glob("*.bmp"))}
+    skin = {name: load_as_player_does(skin_folder / f"{name}.bmp") for name in SIZES}
     label_font = ImageFont.load_default()
 
     sheet = Image.new("RGB", (1480, 900), (64, 64, 70))
@@ -741,6 +765,7 @@ def main():
     args = parser.parse_args()
     write_skin(RESOURCES / "skin")
     write_picture(RESOURCES / "Image15.jpg")
+    write_picture(RESOURCES / "Image15@2x.jpg", scale=2)
     write_icon(RESOURCES / "icon.ico")
     if args.preview:
         write_preview(args.preview, RESOURCES / "skin")

@@ -97,8 +97,9 @@ void LayoutTest::window()
     QVERIFY(form.RadioButton2->isChecked());
     QVERIFY(!form.RadioButton1->isChecked() && !form.RadioButton3->isChecked());
     QCOMPARE(form.TrackBar1->maximum(), 65535);
-    QCOMPARE(form.TrackBar1->pageStep(), 2);
-    QCOMPARE(form.TrackBar1->singleStep(), 1);
+    // A page (a click in the groove, Page Up/Down) is an eighth of the range, an arrow a 64th.
+    QCOMPARE(form.TrackBar1->pageStep(), 8192);
+    QCOMPARE(form.TrackBar1->singleStep(), 1024);
     QCOMPARE(form.ListBox2->ItemHeight(), 13);
 
     // Until the first activation the start-up panel covers everything.
@@ -164,15 +165,19 @@ void LayoutTest::tabOrderAndHints()
 {
     WindowFixture fixture;
     TForm1& form = *fixture.window;
-    // Keyboard focus moves through the lists, the repeat modes, the slider, in the designed order.
-    // Once round the window's focus chain, which comes back to where it started.
+    // Keyboard focus moves through the window left to right, top to bottom: the lists, the logo,
+    // the repeat modes, the picture buttons row by row, the slider. Once round the window's focus
+    // chain, which comes back to where it started.
     QList<QWidget*> chain {form.ListBox1};
     for (QWidget* next = form.ListBox1->nextInFocusChain(); next != form.ListBox1; next = next->nextInFocusChain()) {
         if (next->focusPolicy() & Qt::TabFocus)
             chain << next;
     }
-    const QList<QWidget*> designed {form.ListBox1, form.ListBox2, form.ListBox3, form.RadioButton1,
-                                    form.RadioButton2, form.RadioButton3, form.TrackBar1, form.Button1};
+    const QList<QWidget*> designed {
+        form.ListBox1, form.ListBox2, form.ListBox3, form.Image11, form.RadioButton1, form.RadioButton2,
+        form.RadioButton3, form.Im1, form.Image2, form.Image1, form.Image5, form.Image4, form.Image3,
+        form.Image7, form.Image13, form.Image12, form.Image16, form.Image9, form.Image8, form.Image14,
+        form.Image10, form.TrackBar1, form.Button1};
     QCOMPARE(chain, designed);
     // Every picture button can be found and pressed by a screen reader.
     for (TImage* button : {form.Im1, form.Image1, form.Image2, form.Image3, form.Image4, form.Image5,
@@ -185,6 +190,7 @@ void LayoutTest::tabOrderAndHints()
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
     }
     QVERIFY(!form.Image15->ActsAsButton());
+    QVERIFY(!form.Image6->ActsAsButton()); // the thumb belongs to the seek bar, which is read as a whole
 }
 
 PLAYER_TEST_MAIN(LayoutTest)

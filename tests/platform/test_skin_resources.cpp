@@ -1,5 +1,6 @@
 // The skin as compiled into the program: all 44 bitmaps load by name at their sizes, as 8-bit
-// bottom-up bitmaps sharing one colour table; a missing name is an error that names it.
+// bottom-up bitmaps sharing one colour table, each with a twin drawn at twice the size for screens
+// above 100 %; a missing name is an error that names it.
 #include "platform/SkinResources.h"
 #include "platform/TImage.h"
 
@@ -65,6 +66,21 @@ void SkinResourcesTest::bitmaps()
     QVERIFY(number(22, 4) > 0);            // positive height: stored bottom-up
     QCOMPARE(number(28, 2), 8);            // bits per pixel
     QCOMPARE(number(30, 4), 0);            // uncompressed
+
+    // Its twin for screens above 100 %: drawn at twice the size (not the 1x bitmap's pixels
+    // doubled), in the same layout room, with the same colour table and the same key colour in
+    // the bottom-left corner. Fractional ratios take it too, to scale it down smoothly.
+    QCOMPARE(LoadSkinBitmap(name, 1.0).devicePixelRatio(), 1.0);
+    for (qreal ratio : {1.25, 2.0, 3.0}) {
+        const QImage twin = LoadSkinBitmap(name, ratio);
+        QCOMPARE(twin.devicePixelRatio(), 2.0);
+        QCOMPARE(twin.size(), size * 2);
+        QCOMPARE(twin.deviceIndependentSize().toSize(), size);
+        QCOMPARE(twin.colorTable(), bitmap.colorTable());
+        QCOMPARE(twin.pixel(0, twin.height() - 1), bitmap.pixel(0, bitmap.height() - 1));
+        QVERIFY(twin.convertToFormat(QImage::Format_RGB32)
+                != bitmap.scaled(size * 2).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 void SkinResourcesTest::oneSharedColourTable()
@@ -85,6 +101,9 @@ void SkinResourcesTest::missingBitmapIsNamed()
 void SkinResourcesTest::decorativePictureAndIcon()
 {
     QCOMPARE(LoadDecorativePicture().size(), QSize(106, 85));
+    const QImage twin = LoadDecorativePicture(1.5);
+    QCOMPARE(twin.size(), QSize(212, 170));
+    QCOMPARE(twin.deviceIndependentSize().toSize(), QSize(106, 85));
     const QImage icon = LoadWindowIcon();
     QCOMPARE(icon.size(), QSize(32, 32));
 }

@@ -76,7 +76,7 @@ void VolumeTest::sliderSetsBothChannels_data()
     QTest::addColumn<quint32>("written");
 
     QTest::newRow("End key: full level") << 0x10001000u << int(Qt::Key_End) << 0xFFFFFFFFu;
-    QTest::newRow("one step up from silence") << 0u << int(Qt::Key_Right) << 0x00010001u;
+    QTest::newRow("an arrow up from silence: a 64th") << 0u << int(Qt::Key_Right) << 0x04000400u;
     QTest::newRow("Home key: silence") << 0x30003000u << int(Qt::Key_Home) << 0u;
 }
 

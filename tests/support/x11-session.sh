@@ -11,9 +11,10 @@ x11_cleanup() {
 }
 trap x11_cleanup EXIT
 
-# Starts Xvfb on a free display, with no window manager; exports DISPLAY.
+# Starts Xvfb on a free display (screen size X11_SCREEN, 1024x768x24 by default), with no window
+# manager; exports DISPLAY.
 x11_start_server() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x11_work/display" 2>"$x11_work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${X11_SCREEN:-1024x768x24}" -nolisten tcp 3>"$x11_work/display" 2>"$x11_work/xvfb.log" &
     x11_pids+=($!)
     for _ in $(seq 100); do [ -s "$x11_work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$x11_work/display")"
