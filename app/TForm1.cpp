@@ -243,6 +243,7 @@ void TForm1::RunRestoreOnce()
         return;
     m_restored = true;
     FormActivate();
+    OpenFilesGivenBeforeRestore();
 }
 
 void TForm1::paintEvent(QPaintEvent*)

@@ -91,6 +91,8 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, const QString& wor
             result.Paths.append(QDir::cleanPath(*path));
         } else if (LooksLikeUrl(argument)) {
             return Refusal(QStringLiteral("%1: only local files can be opened, not URLs").arg(Shown(argument)));
+        } else if (!argument.startsWith('/') && workingDirectory.isEmpty()) {
+            return Refusal(QStringLiteral("%1: the current folder cannot be read; give the full path").arg(Shown(argument)));
         } else {
             result.Paths.append(Absolute(argument, workingDirectory));
         }

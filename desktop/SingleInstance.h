@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QLocalServer;
+
+// One player per desktop session. The first launch owns the name org.brovex.Player on the session
+// bus or, when there is no bus, a local socket in $XDG_RUNTIME_DIR; a later launch hands it its
+// files (absolute paths, and whether to enqueue them) and ends. The hand-over never hangs: a
+// running player that does not take the files within 2 s is given up on.
+class SingleInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.brovex.Player")
+
+public:
+    enum class Outcome {
+        Running,      // this launch is the one instance: it opens the window
+        HandedOver,   // the running player took the files: this launch ends
+        Alone,        // neither could be done (Problem() says why): this launch opens a window of its own
+    };
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    Outcome Start(const QStringList& paths, bool enqueue);
+    QString Problem() const { return m_problem; }
+
+public slots:
+    // Called by a later launch over D-Bus: the paths as their bytes, each ended by a NUL byte (a
+    // D-Bus string must be UTF-8, a path need not be).
+    Q_SCRIPTABLE void Open(const QByteArray& paths, bool enqueue);
+
+signals:
+    // Files from a later launch; no paths: it asked for the window only. Emitted from the event
+    // loop, after the launch has had its answer.
+    void FilesHandedOver(const QStringList& paths, bool enqueue);
+
+private:
+    Outcome StartOnBus(const QByteArray& paths, bool enqueue);
+    Outcome StartOnSocket(const QByteArray& paths, bool enqueue);
+    void ReadRequest(class QLocalSocket* client);
+
+    QLocalServer* m_server = nullptr;
+    QString m_problem;
+};
