@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -21,8 +22,8 @@ constexpr int kHandOverMilliseconds = 2000;
 const QString kNoAnswer = QStringLiteral("the running player did not answer within 2 s; opening a window of its own");
 
 // A request on the local socket: a 4-byte big-endian length, then that many bytes: 'e' (enqueue)
-// or 'o' (open), then the paths, each ended by a NUL byte. The answer is one byte, 'k'. Requests
-// larger than this are refused.
+// or 'o' (open), the 8-byte big-endian time the launch gives up at (see Open), then the paths,
+// each ended by a NUL byte. The answer is one byte, 'k'. Requests larger than this are refused.
 constexpr quint32 kMaximumRequest = 16 * 1024 * 1024;
 
 QByteArray JoinPaths(const QStringList& paths)
@@ -65,8 +66,10 @@ SingleInstance::Outcome SingleInstance::Start(const QStringList& paths, bool enq
     return StartOnSocket(joined, enqueue);
 }
 
-void SingleInstance::Open(const QByteArray& paths, bool enqueue)
+void SingleInstance::Open(const QByteArray& paths, bool enqueue, qlonglong givenUpAt)
 {
+    if (QDateTime::currentMSecsSinceEpoch() > givenUpAt)
+        return;
     // The caller gets its answer now; the window takes the files when the event loop comes round,
     // so that an error box they cause never keeps the other launch waiting.
     const QStringList split = SplitPaths(paths);
@@ -76,6 +79,7 @@ void SingleInstance::Open(const QByteArray& paths, bool enqueue)
 SingleInstance::Outcome SingleInstance::StartOnBus(const QByteArray& paths, bool enqueue)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
+    const qlonglong givenUpAt = QDateTime::currentMSecsSinceEpoch() + kHandOverMilliseconds;
     // The object is there before the name: a launch that finds the name finds the object too.
     if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots)) {
         m_problem = QStringLiteral("cannot offer the hand-over on the session bus");
@@ -93,7 +97,7 @@ SingleInstance::Outcome SingleInstance::StartOnBus(const QByteArray& paths, bool
             return Outcome::Running;
 
         QDBusMessage call = QDBusMessage::createMethodCall(kName, kObjectPath, kName, QStringLiteral("Open"));
-        call << paths << enqueue;
+        call << paths << enqueue << givenUpAt;
         const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverMilliseconds);
         if (answer.type() == QDBusMessage::ReplyMessage)
             return Outcome::HandedOver;
@@ -119,6 +123,7 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
     }
     const QString socketPath = folder + QLatin1Char('/') + kName;
     const QDeadlineTimer deadline(kHandOverMilliseconds);
+    const qlonglong givenUpAt = QDateTime::currentMSecsSinceEpoch() + kHandOverMilliseconds;
 
     // Two launches at once: the lock lets one of them look and claim at a time. A lock left by a
     // player that died is taken over.
@@ -131,7 +136,8 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (socket.waitForConnected(int(deadline.remainingTime()))) {
-        QByteArray request(1, enqueue ? 'e' : 'o');
+        QByteArray request(1 + 8, enqueue ? 'e' : 'o');
+        qToBigEndian(quint64(givenUpAt), request.data() + 1);
         request.append(paths);
         QByteArray length(4, '\0');
         qToBigEndian(quint32(request.size()), length.data());
@@ -172,7 +178,7 @@ void SingleInstance::ReadRequest(QLocalSocket* client)
     if (client->bytesAvailable() < 4)
         return;
     const quint32 length = qFromBigEndian<quint32>(client->peek(4).constData());
-    if (length == 0 || length > kMaximumRequest) {
+    if (length < 1 + 8 || length > kMaximumRequest) {
         client->abort();
         return;
     }
@@ -182,5 +188,5 @@ void SingleInstance::ReadRequest(QLocalSocket* client)
     const QByteArray request = client->read(length);
     client->write("k");
     client->flush();
-    Open(request.sliced(1), request.front() == 'e');
+    Open(request.sliced(1 + 8), request.front() == 'e', qlonglong(qFromBigEndian<quint64>(request.constData() + 1)));
 }

@@ -28,8 +28,10 @@ public:
 
 public slots:
     // Called by a later launch over D-Bus: the paths as their bytes, each ended by a NUL byte (a
-    // D-Bus string must be UTF-8, a path need not be).
-    Q_SCRIPTABLE void Open(const QByteArray& paths, bool enqueue);
+    // D-Bus string must be UTF-8, a path need not be), and the time (milliseconds since the epoch)
+    // after which the launch has given up and opened a window of its own: a request that arrives
+    // later is dropped, so the files do not open twice.
+    Q_SCRIPTABLE void Open(const QByteArray& paths, bool enqueue, qlonglong givenUpAt);
 
 signals:
     // Files from a later launch; no paths: it asked for the window only. Emitted from the event

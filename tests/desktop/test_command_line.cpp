@@ -77,28 +77,33 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("arguments");
         QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("workingDirectory");
         QTest::newRow("unknown long option")
-            << QByteArrayList {"a.mp3", "--shuffle"} << QStringLiteral("unknown option --shuffle (try --help)");
-        QTest::newRow("unknown short option") << QByteArrayList {"-q"} << QStringLiteral("unknown option -q (try --help)");
+            << QByteArrayList {"a.mp3", "--shuffle"} << QStringLiteral("unknown option --shuffle (try --help)") << kHere;
+        QTest::newRow("unknown short option") << QByteArrayList {"-q"} << QStringLiteral("unknown option -q (try --help)") << kHere;
         QTest::newRow("a Qt option is no option of ours")
-            << QByteArrayList {"-platform", "offscreen"} << QStringLiteral("unknown option -platform (try --help)");
-        QTest::newRow("the dash of standard input") << QByteArrayList {"-"} << QStringLiteral("unknown option - (try --help)");
+            << QByteArrayList {"-platform", "offscreen"} << QStringLiteral("unknown option -platform (try --help)") << kHere;
+        QTest::newRow("the dash of standard input") << QByteArrayList {"-"} << QStringLiteral("unknown option - (try --help)") << kHere;
         QTest::newRow("web URL") << QByteArrayList {"/m/a.mp3", "http://example.com/a.mp3"}
-                                 << QStringLiteral("http://example.com/a.mp3: only local files can be opened, not URLs");
+                                 << QStringLiteral("http://example.com/a.mp3: only local files can be opened, not URLs") << kHere;
         QTest::newRow("other protocol") << QByteArrayList {"av://lavfi:sine"}
-                                        << QStringLiteral("av://lavfi:sine: only local files can be opened, not URLs");
+                                        << QStringLiteral("av://lavfi:sine: only local files can be opened, not URLs") << kHere;
         QTest::newRow("file URL of another host") << QByteArrayList {"file://server/m/a.mp3"}
-                                                  << QStringLiteral("file://server/m/a.mp3 is not a file on this computer");
+                                                  << QStringLiteral("file://server/m/a.mp3 is not a file on this computer") << kHere;
         QTest::newRow("file URL without a path") << QByteArrayList {"file:a.mp3"}
-                                                 << QStringLiteral("file:a.mp3 is not a file on this computer");
-        QTest::newRow("empty argument") << QByteArrayList {""} << QStringLiteral("an empty argument names no file");
+                                                 << QStringLiteral("file:a.mp3 is not a file on this computer") << kHere;
+        QTest::newRow("empty argument") << QByteArrayList {""} << QStringLiteral("an empty argument names no file") << kHere;
+        QTest::newRow("relative path when the current folder is gone")
+            << QByteArrayList {"/m/a.mp3", "a.mp3"}
+            << QStringLiteral("a.mp3: the current folder cannot be read; give the full path") << QString();
     }
 
     void refused()
     {
         QFETCH(QByteArrayList, arguments);
         QFETCH(QString, problem);
-        const CommandLine line = ParseCommandLine(arguments, kHere);
+        QFETCH(QString, workingDirectory);
+        const CommandLine line = ParseCommandLine(arguments, workingDirectory);
         QCOMPARE(int(line.Action), int(Request::Refuse));
         QCOMPARE(line.Problem, problem);
         QVERIFY(line.Paths.isEmpty());
