@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 #include "platform/PlatformError.h"
 #include "platform/QtDialogs.h"
+#include "platform/SettingsFolder.h"
 #include "platform/StartupGuard.h"
 #include "platform/TApplication.h"
 #include "platform/TerminationSignals.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     LoadInterfaceFonts();
 
     // A player already running takes the files, and this launch ends.
-    SingleInstance instance;
+    SingleInstance instance(SettingsFolder());
     switch (instance.Start(commandLine.Paths, commandLine.Enqueue)) {
     case SingleInstance::Outcome::HandedOver:
         return 0;

@@ -19,11 +19,13 @@ namespace {
 const QString kName = QStringLiteral("org.brovex.Player");
 const QString kObjectPath = QStringLiteral("/org/brovex/Player");
 constexpr int kHandOverMilliseconds = 2000;
+const QString kOtherSettings = QStringLiteral("the running player keeps its settings in another folder; opening a window of its own");
 const QString kNoAnswer = QStringLiteral("the running player did not answer within 2 s; opening a window of its own");
 
 // A request on the local socket: a 4-byte big-endian length, then that many bytes: 'e' (enqueue)
-// or 'o' (open), the 8-byte big-endian time the launch gives up at (see Open), then the paths,
-// each ended by a NUL byte. The answer is one byte, 'k'. Requests larger than this are refused.
+// or 'o' (open), the 8-byte big-endian time the launch gives up at (see Open), the settings folder
+// and then the paths, each ended by a NUL byte. The answer is one byte: 'k' taken, 'n' not (another
+// settings folder). Requests larger than this are refused.
 constexpr quint32 kMaximumRequest = 16 * 1024 * 1024;
 
 QByteArray JoinPaths(const QStringList& paths)
@@ -47,7 +49,10 @@ QStringList SplitPaths(const QByteArray& joined)
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+SingleInstance::SingleInstance(const QString& settingsFolder, QObject* parent)
+    : QObject(parent), m_settingsFolder(PathToNative(settingsFolder))
+{
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -66,14 +71,17 @@ SingleInstance::Outcome SingleInstance::Start(const QStringList& paths, bool enq
     return StartOnSocket(joined, enqueue);
 }
 
-void SingleInstance::Open(const QByteArray& paths, bool enqueue, qlonglong givenUpAt)
+bool SingleInstance::Open(const QByteArray& paths, bool enqueue, qlonglong givenUpAt, const QByteArray& settingsFolder)
 {
+    if (settingsFolder != m_settingsFolder)
+        return false;
     if (QDateTime::currentMSecsSinceEpoch() > givenUpAt)
-        return;
+        return true;
     // The caller gets its answer now; the window takes the files when the event loop comes round,
     // so that an error box they cause never keeps the other launch waiting.
     const QStringList split = SplitPaths(paths);
     QTimer::singleShot(0, this, [this, split, enqueue] { emit FilesHandedOver(split, enqueue); });
+    return true;
 }
 
 SingleInstance::Outcome SingleInstance::StartOnBus(const QByteArray& paths, bool enqueue)
@@ -97,10 +105,14 @@ SingleInstance::Outcome SingleInstance::StartOnBus(const QByteArray& paths, bool
             return Outcome::Running;
 
         QDBusMessage call = QDBusMessage::createMethodCall(kName, kObjectPath, kName, QStringLiteral("Open"));
-        call << paths << enqueue << givenUpAt;
+        call << paths << enqueue << givenUpAt << m_settingsFolder;
         const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverMilliseconds);
-        if (answer.type() == QDBusMessage::ReplyMessage)
-            return Outcome::HandedOver;
+        if (answer.type() == QDBusMessage::ReplyMessage) {
+            if (answer.arguments().value(0).toBool())
+                return Outcome::HandedOver;
+            m_problem = kOtherSettings;
+            break;
+        }
         if (answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
             m_problem = kNoAnswer;
             break;
@@ -138,7 +150,7 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
     if (socket.waitForConnected(int(deadline.remainingTime()))) {
         QByteArray request(1 + 8, enqueue ? 'e' : 'o');
         qToBigEndian(quint64(givenUpAt), request.data() + 1);
-        request.append(paths);
+        request.append(m_settingsFolder).append('\0').append(paths);
         QByteArray length(4, '\0');
         qToBigEndian(quint32(request.size()), length.data());
         socket.write(length + request);
@@ -146,9 +158,10 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
             if (!socket.waitForReadyRead(int(deadline.remainingTime())))
                 break;
         }
-        if (socket.read(1) == "k")
+        const QByteArray answer = socket.read(1);
+        if (answer == "k")
             return Outcome::HandedOver;
-        m_problem = kNoAnswer;
+        m_problem = answer == "n" ? kOtherSettings : kNoAnswer;
         return Outcome::Alone;
     }
 
@@ -186,7 +199,14 @@ void SingleInstance::ReadRequest(QLocalSocket* client)
         return;
     client->read(4);
     const QByteArray request = client->read(length);
-    client->write("k");
+    const qsizetype folderEnd = request.indexOf('\0', 1 + 8);
+    if (folderEnd < 0) {
+        client->abort();
+        return;
+    }
+    const bool taken = Open(request.sliced(folderEnd + 1), request.front() == 'e',
+                            qlonglong(qFromBigEndian<quint64>(request.constData() + 1)),
+                            request.sliced(1 + 8, folderEnd - (1 + 8)));
+    client->write(taken ? "k" : "n");
     client->flush();
-    Open(request.sliced(1 + 8), request.front() == 'e', qlonglong(qFromBigEndian<quint64>(request.constData() + 1)));
 }

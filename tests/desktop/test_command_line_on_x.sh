@@ -2,7 +2,8 @@
 # The real program on Xvfb and openbox, with a private session bus and a PulseAudio null sink:
 # a bad option ends with status 2 and no window; a file given plays; a second launch with
 # --enqueue hands its file to the first window and ends; a second launch without files leaves one
-# window; a player that does not answer is given up on after 2 s. Then the same hand-over without
+# window; a launch with another settings folder and one beside a player that does not answer
+# (given up on after 2 s) open windows of their own. Then the same hand-over without
 # a session bus, through the local socket, also after a player was killed and left its socket.
 set -euo pipefail
 if [ -z "${COMMAND_LINE_TEST_ON_BUS:-}" ]; then
@@ -101,6 +102,13 @@ echo "--enqueue: handed over, status 0"
 second_launch /
 [ "$(player_windows)" = 1 ] || fail "after a launch without files there are $(player_windows) windows"
 echo "no files: one window"
+
+# A launch that keeps its settings elsewhere is another player, with a window of its own.
+XDG_CONFIG_HOME="$x11_work/other-config" start_player / "$x11_work/other.log"
+[ "$(player_windows)" = 2 ] || fail "a player with other settings did not get a window of its own"
+grep -q "keeps its settings in another folder" "$x11_work/other.log" || fail "the player with other settings did not say why"
+close_player "$player"
+echo "other settings folder: a window of its own"
 import -window root "$artefacts/command_line_on_x.png"
 
 # A player that does not answer: the next launch waits 2 s, says why, and opens its own window.
