@@ -100,6 +100,8 @@ public:
     void AddFolderFiles(const QString& folder);
     void OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const std::function<void()>& append);
     void OpenGivenPaths(const QStringList& paths, bool enqueue);
+    // Files from outside the window: this launch's command line, or a later launch's hand-over.
+    // Before the first activation's restore they wait for it.
     void OpenFiles(const QStringList& paths, bool enqueue);
     bool OpensFilesAtRestore() const;
     void AddDroppedFile(const QString& path);
