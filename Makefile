@@ -1,18 +1,28 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
+# `make run` builds the player alone; `make test` builds everything, the tests and benchmarks too.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps test-asan fuzz
+.PHONY: run test build configure deps deb test-asan fuzz
 
-run: build
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brovex-player
 	./$(BUILD_DIR)/brovex-player
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-build: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# A Debian package of the installed program, $(BUILD_DIR)/brovex-player_<version>_<arch>.deb,
+# for `sudo apt-get install ./$(BUILD_DIR)/brovex-player_*.deb`.
+deb: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brovex-player
+	cd $(BUILD_DIR) && cpack -G DEB
 
 deps:
 	./scripts/install-deps.sh

@@ -290,6 +290,7 @@ void TForm1::RunRestoreOnce()
         return;
     m_restored = true;
     FormActivate();
+    OpenFilesGivenBeforeRestore();
 }
 
 void TForm1::paintEvent(QPaintEvent*)

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 struct THintInfo;
 
 // The platform services a window works with. The program passes the real ones; tests pass fakes.
@@ -93,7 +95,15 @@ public:
     void MoveStagedEntriesToPlaylist();
     void Image7Click();
 
+    void AddChosenFiles(const QStringList& files, const QString& baseFolder);
     void AddDialogFiles(TOpenDialog& dialog);
+    void AddFolderFiles(const QString& folder);
+    void OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const std::function<void()>& append);
+    void OpenGivenPaths(const QStringList& paths, bool enqueue);
+    // Files from outside the window: this launch's command line, or a later launch's hand-over.
+    // Before the first activation's restore they wait for it.
+    void OpenFiles(const QStringList& paths, bool enqueue);
+    bool OpensFilesAtRestore() const;
     void AddDroppedFile(const QString& path);
     void WMDropFiles(const QStringList& paths);
     void Im1Click();
@@ -190,6 +200,7 @@ private:
     void BindShortcuts();
     void LoadFirstBitmaps();
     void RunRestoreOnce();
+    void OpenFilesGivenBeforeRestore();
 
     // playback/: seeks made from the window, and the end of the bar as the end of the track.
     void SeekPlayer(qint64 position);
@@ -200,6 +211,13 @@ private:
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.
     bool m_lastRunPlaylistUnreadable = false;
+
+    // playlist/: files given to the program before the restore has run, opened right after it.
+    struct GivenFiles {
+        QStringList Paths;
+        bool Enqueue = false;
+    };
+    QList<GivenFiles> m_filesGivenBeforeRestore;
 
     Dialogs& m_dialogs;
     OutputVolume& m_volume;

@@ -1,23 +1,74 @@
 #include "app/TForm1.h"
+#include "desktop/CommandLine.h"
 #include "desktop/MediaKeys.h"
 #include "desktop/Mpris.h"
+#include "desktop/SingleInstance.h"
 #include "platform/Fonts.h"
 #include "platform/MpvMediaPlayer.h"
 #include "platform/MpvOutputVolume.h"
+#include "platform/NativePath.h"
 #include "platform/PlatformError.h"
 #include "platform/QtDialogs.h"
+#include "platform/SettingsFolder.h"
 #include "platform/StartupGuard.h"
 #include "platform/TApplication.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WorkingDirectory.h"
+
+#include <cstdio>
+
+namespace {
+
+// One line on stderr, with the bytes of any path in it as they were given.
+void Complain(const QString& problem)
+{
+    std::fprintf(stderr, "brovex-player: %s\n", PathToNative(problem).constData());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The command line is read before anything is shown: --help, --version and a bad argument
+    // end the program here, without a window.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    const CommandLine commandLine = ParseCommandLine(arguments, WorkingDirectory());
+    switch (commandLine.Action) {
+    case CommandLine::Request::ShowHelp:
+        std::fputs(CommandLineUsage().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Request::ShowVersion:
+        std::printf("brovex-player %s\n", BROVEX_VERSION);
+        return 0;
+    case CommandLine::Request::Refuse:
+        Complain(commandLine.Problem);
+        return 2;
+    case CommandLine::Request::OpenWindow:
+        break;
+    }
+
     ReportFatalStartupErrorsOnOneLine();
-    TApplication application(argc, argv);
+    // Qt sees none of the arguments: they are all the player's.
+    int qtArgc = 1;
+    TApplication application(qtArgc, argv);
     application.SetHintColor(QColor(0, 255, 0));
     application.SetHintHidePause(999999);
     application.SetTitle(QStringLiteral("Медиа плеер"));
     LoadInterfaceFonts();
+
+    // A player already running takes the files, and this launch ends.
+    SingleInstance instance(SettingsFolder());
+    switch (instance.Start(commandLine.Paths, commandLine.Enqueue)) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Alone:
+        Complain(instance.Problem());
+        break;
+    case SingleInstance::Outcome::Running:
+        break;
+    }
 
     QtDialogs dialogs;
     application.SetDialogs(&dialogs);
@@ -26,6 +77,12 @@ int main(int argc, char** argv)
 
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});
+        // The files given open once the window has restored the last playlist; later launches
+        // hand theirs over while it runs.
+        Form1.OpenFiles(commandLine.Paths, commandLine.Enqueue);
+        QObject::connect(&instance, &SingleInstance::FilesHandedOver, &Form1, [&Form1](const QStringList& paths, bool enqueue) {
+            TApplication::RunShowingErrors([&] { Form1.OpenFiles(paths, enqueue); });
+        });
         Form1.show();
         Mpris mpris(Form1, QDBusConnection::sessionBus());
         MediaKeys mediaKeys(Form1);

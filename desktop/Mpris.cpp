@@ -200,23 +200,7 @@ QString Mpris::OpenUri(const QString& uri)
     if (!path.startsWith(u'/') || !FileExists(path))
         return refuse(QStringLiteral("there is no such file: %1").arg(uri));
 
-    Act([&] {
-        if (m_form.ListBox1->Count() == 0) {
-            m_form.ResetDisplay();
-            m_form.Label2->SetCaption(QStringLiteral("------"));
-        }
-        m_form.OpenDialog1.Files = QStringList {path};
-        m_form.OpenDialog1.FileName = path;
-        m_form.ListBox1->Clear();
-        m_form.ListBox2->Clear();
-        m_form.ListBox3->Clear();
-        m_form.AddDialogFiles(m_form.OpenDialog1);
-        m_form.Label1->SetCaption(QStringLiteral("Песен:\n") + QString::number(m_form.ListBox1->Count()));
-        if (const int selected = m_form.ListBox1->ItemIndex(); selected >= 0)
-            m_form.Label2->SetCaption(m_form.ShowFullPaths ? m_form.ListBox1->Item(selected) : m_form.ListBox2->Item(selected));
-        if (m_form.ListBox1->Count() > 0)
-            m_form.PlayCurrent();
-    });
+    Act([&] { m_form.OpenGivenPaths({path}, false); });
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -98,6 +99,11 @@ QString CountOnTwoLines(const TListBox& list)
     return QStringLiteral("Песен:\n") + QString::number(list.Count());
 }
 
+QString CountOnOneLine(const TListBox& list)
+{
+    return QStringLiteral("Песен: ") + QString::number(list.Count());
+}
+
 // Gives ListBox2 the names of the ListBox1 lines it lacks, so that line i of ListBox2 is again
 // the name of line i of ListBox1.
 void AppendMissingNames(const TListBox& paths, TListBox& names)
@@ -125,16 +131,15 @@ void KeepingViewsParallel(TForm1& form, Operation operation)
 
 } // namespace
 
-// Appends the chosen files of a confirmed dialog (playlists expanded, with the chosen files'
-// folder as the base of their relative lines), rebuilds the names and selects the first entry.
-// The caller has emptied ListBox2. Chosen files are taken as they are: a name typed in the dialog
-// may not exist yet, and only playing it will tell.
-void TForm1::AddDialogFiles(TOpenDialog& dialog)
+// Appends chosen files (playlists expanded, with baseFolder as the base of their relative lines),
+// rebuilds the names and selects the first entry. The caller has emptied ListBox2 or kept it
+// parallel to ListBox1. Chosen files are taken as they are: a name typed in the dialog may not exist
+// yet, and only playing it will tell.
+void TForm1::AddChosenFiles(const QStringList& files, const QString& baseFolder)
 {
-    const QString baseFolder = FolderOf(dialog.FileName);
     KeepingViewsParallel(*this, [&] {
         QStringList media;
-        for (const QString& path : dialog.Files) {
+        for (const QString& path : files) {
             if (IsPlaylist(path)) {
                 ListBox1->AddItems(media);
                 media.clear();
@@ -150,6 +155,13 @@ void TForm1::AddDialogFiles(TOpenDialog& dialog)
     AppendMissingNames(*ListBox1, *ListBox2);
     ListBox2->SetItemIndex(0);
     ListBox1->SetItemIndex(0);
+}
+
+// The files of a confirmed dialog: playlists among them are read with the first chosen file's
+// folder as their base.
+void TForm1::AddDialogFiles(TOpenDialog& dialog)
+{
+    AddChosenFiles(dialog.Files, FolderOf(dialog.FileName));
 }
 
 void TForm1::AddDroppedFile(const QString& path)
@@ -177,15 +189,22 @@ void TForm1::WMDropFiles(const QStringList& paths)
 
 void TForm1::Im1Click()
 {
+    OpenInPlaceOfPlaylist([this] { return OpenDialog1.Execute(); }, [this] { AddDialogFiles(OpenDialog1); });
+}
+
+// Opening: when choose() confirms, the playlist is emptied and append() fills it. Confirmed or
+// not, the selected entry then plays.
+void TForm1::OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const std::function<void()>& append)
+{
     if (ListBox1->Count() == 0) {
         ResetDisplay();
         Label2->SetCaption(QStringLiteral("------"));
     }
-    if (OpenDialog1.Execute()) {
+    if (choose()) {
         ListBox1->Clear();
         ListBox2->Clear();
         ListBox3->Clear();
-        AddDialogFiles(OpenDialog1);
+        append();
         Label1->SetCaption(CountOnTwoLines(*ListBox1));
         if (const int selected = ListBox1->ItemIndex(); selected >= 0)
             Label2->SetCaption(ShowFullPaths ? ListBox1->Item(selected) : ListBox2->Item(selected));
@@ -201,7 +220,7 @@ void TForm1::Image13Click()
         return;
     ListBox2->Clear();
     AddDialogFiles(OpenDialog2);
-    Label1->SetCaption(QStringLiteral("Песен: ") + QString::number(ListBox1->Count()));
+    Label1->SetCaption(CountOnOneLine(*ListBox1));
 }
 
 // Appends the media files of one folder, not of its subfolders, mask by mask; the matches of one
@@ -211,28 +230,54 @@ void TForm1::Image12Click()
     if (!LastFolder.isEmpty() && !FolderExists(LastFolder))
         LastFolder.clear();
     if (const std::optional<QString> folder
-        = m_dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), LastFolder)) {
-        LastFolder = *folder;
-        const QString prefix = FolderPrefix(LastFolder);
-        KeepingViewsParallel(*this, [&] {
-            for (const FolderMask& mask : kFolderMasks) {
-                const QStringList names = FindFiles(prefix + QLatin1String(mask.pattern));
-                if (mask.playlist) {
-                    for (const QString& name : names)
-                        LoadPlaylistFile(prefix + name, prefix);
-                    MoveStagedEntriesToPlaylist();
-                } else {
-                    QStringList paths;
-                    paths.reserve(names.size());
-                    for (const QString& name : names)
-                        paths.append(prefix + name);
-                    ListBox1->AddItems(paths);
-                    ListBox2->AddItems(names);
-                }
-            }
-        });
-        ListBox1->SetItemIndex(0);
-    }
+        = m_dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), LastFolder))
+        AddFolderFiles(*folder);
     // Also when cancelled.
     Label1->SetCaption(CountOnTwoLines(*ListBox1));
+}
+
+void TForm1::AddFolderFiles(const QString& folder)
+{
+    LastFolder = folder;
+    const QString prefix = FolderPrefix(LastFolder);
+    KeepingViewsParallel(*this, [&] {
+        for (const FolderMask& mask : kFolderMasks) {
+            const QStringList names = FindFiles(prefix + QLatin1String(mask.pattern));
+            if (mask.playlist) {
+                for (const QString& name : names)
+                    LoadPlaylistFile(prefix + name, prefix);
+                MoveStagedEntriesToPlaylist();
+            } else {
+                QStringList paths;
+                paths.reserve(names.size());
+                for (const QString& name : names)
+                    paths.append(prefix + name);
+                ListBox1->AddItems(paths);
+                ListBox2->AddItems(names);
+            }
+        }
+    });
+    ListBox1->SetItemIndex(0);
+}
+
+// Paths given from outside the window (the command line, another launch) open as "Открыть" opens
+// chosen files, or with enqueue are appended as "Добавить файл" appends them. Each folder among
+// them is added as "Добавить каталог" adds one, each file as if chosen alone in a dialog, so that
+// a playlist's relative lines are read against its own folder.
+void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
+{
+    const auto append = [&] {
+        for (const QString& path : paths) {
+            if (FolderExists(path))
+                AddFolderFiles(path);
+            else
+                AddChosenFiles({path}, FolderOf(path));
+        }
+    };
+    if (enqueue) {
+        append();
+        Label1->SetCaption(CountOnOneLine(*ListBox1));
+    } else {
+        OpenInPlaceOfPlaylist([] { return true; }, append);
+    }
 }

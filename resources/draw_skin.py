@@ -6,7 +6,8 @@ Run it by hand after changing the art, and commit what it writes beside it:
     /usr/bin/python3 resources/draw_skin.py [--preview DIR]
 
 It writes resources/skin/<NAME>.bmp (8-bit, bottom-up, all sharing one 256-colour table),
-resources/Image15.jpg (106 x 85, baseline) and resources/icon.ico (32 x 32, 16 colours). For
+resources/Image15.jpg (106 x 85, baseline), resources/icon.ico (32 x 32, 16 colours) and the
+desktop's icon, resources/icons/hicolor/<N>x<N>/apps/org.brovex.Player.png (16 to 256, RGBA). For
 screens at 200 % (Qt's "@2x" convention) it also writes resources/skin/<NAME>@2x.bmp (twice the
 size, the same colour table) and resources/Image15@2x.jpg (212 x 170), drawn by the same code.
 With --preview it also writes skin_sheet.png (every bitmap at 4x), skin_mock.png (the window) and
@@ -684,6 +685,18 @@ def write_icon(path):
     path.write_bytes(icon_bytes(monogram().render(size=(32, 32))))
 
 
+# The sizes of the desktop's icon theme (hicolor) that the installed program brings.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def write_icon_sizes(folder):
+    """The window icon's design in full colour for the desktop: <folder>/<N>x<N>/apps/<id>.png."""
+    for size in ICON_SIZES:
+        path = folder / f"{size}x{size}" / "apps" / "org.brovex.Player.png"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        monogram().render(size=(size, size)).save(path, optimize=True)
+
+
 # --- Preview for review (not part of the product) ---------------------------------------------------
 
 def load_as_player_does(path):
@@ -767,6 +780,7 @@ def main():
     write_picture(RESOURCES / "Image15.jpg")
     write_picture(RESOURCES / "Image15@2x.jpg", scale=2)
     write_icon(RESOURCES / "icon.ico")
+    write_icon_sizes(RESOURCES / "icons" / "hicolor")
     if args.preview:
         write_preview(args.preview, RESOURCES / "skin")
 

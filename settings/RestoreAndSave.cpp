@@ -82,7 +82,9 @@ void TForm1::FormActivate()
         ListBox1->SetItemIndex(0);
     }
 
-    if (AutoPlay) {
+    // Files given to the program open and play right after the restore: the last list does not
+    // start first.
+    if (AutoPlay && !OpensFilesAtRestore()) {
         // A first track that cannot be played is reported, and the player still opens for use.
         try {
             PlayCurrent();

@@ -1,0 +1,116 @@
+#include "desktop/CommandLine.h"
+
+#include "platform/NativePath.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+CommandLine Refusal(const QString& problem)
+{
+    CommandLine refused;
+    refused.Action = CommandLine::Request::Refuse;
+    refused.Problem = problem;
+    return refused;
+}
+
+// The argument as it may be shown in a message: its bytes as a path keeps them.
+QString Shown(const QByteArray& argument)
+{
+    return PathFromNative(argument);
+}
+
+// "scheme:" at the start, as URLs begin (RFC 3986); a path such as "a:b.mp3" has no "//" after it.
+bool LooksLikeUrl(const QByteArray& argument)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(QString::fromLatin1(argument)).hasMatch();
+}
+
+bool IsFileUrl(const QByteArray& argument)
+{
+    return argument.size() > 5 && argument.first(5).toLower() == "file:";
+}
+
+// The path a file:// URL names, or nothing when it names a file on another host. Its bytes are
+// taken from the percent-encoded form, so a name that is not UTF-8 keeps them.
+std::optional<QString> PathOfFileUrl(const QByteArray& argument)
+{
+    // Bytes a desktop left unencoded (spaces, Cyrillic) are encoded first; escapes stay as they are.
+    QByteArray encoded;
+    for (const char byte : argument) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value <= 0x20 || value >= 0x7F)
+            encoded.append('%').append(QByteArray::number(value, 16).rightJustified(2, '0'));
+        else
+            encoded.append(byte);
+    }
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return std::nullopt;
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return std::nullopt;
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!path.startsWith('/'))
+        return std::nullopt;
+    return PathFromNative(path);
+}
+
+QString Absolute(const QByteArray& argument, const QString& workingDirectory)
+{
+    const QString path = PathFromNative(argument);
+    return QDir::cleanPath(path.startsWith(QLatin1Char('/')) ? path : workingDirectory + QLatin1Char('/') + path);
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QByteArrayList& arguments, const QString& workingDirectory)
+{
+    CommandLine result;
+    bool optionsEnded = false;
+    for (const QByteArray& argument : arguments) {
+        if (!optionsEnded && argument.startsWith('-')) {
+            if (argument == "--")
+                optionsEnded = true;
+            else if (argument == "--enqueue")
+                result.Enqueue = true;
+            else if (argument == "--help" || argument == "-h")
+                result.Action = CommandLine::Request::ShowHelp;
+            else if (argument == "--version")
+                result.Action = CommandLine::Request::ShowVersion;
+            else
+                return Refusal(QStringLiteral("unknown option %1 (try --help)").arg(Shown(argument)));
+        } else if (argument.isEmpty()) {
+            return Refusal(QStringLiteral("an empty argument names no file"));
+        } else if (IsFileUrl(argument)) {
+            const std::optional<QString> path = PathOfFileUrl(argument);
+            if (!path)
+                return Refusal(QStringLiteral("%1 is not a file on this computer").arg(Shown(argument)));
+            result.Paths.append(QDir::cleanPath(*path));
+        } else if (LooksLikeUrl(argument)) {
+            return Refusal(QStringLiteral("%1: only local files can be opened, not URLs").arg(Shown(argument)));
+        } else if (!argument.startsWith('/') && workingDirectory.isEmpty()) {
+            return Refusal(QStringLiteral("%1: the current folder cannot be read; give the full path").arg(Shown(argument)));
+        } else {
+            result.Paths.append(Absolute(argument, workingDirectory));
+        }
+    }
+    return result;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral(
+        "Usage: brovex-player [--enqueue] [FILE | FOLDER | PLAYLIST | file:// URL] ...\n"
+        "\n"
+        "Plays audio and video files. Files given open in place of the playlist and the first one\n"
+        "plays; a folder adds its media files, a .m3u playlist its entries. When the player is\n"
+        "already running, the files go to its window and this launch ends.\n"
+        "\n"
+        "  --enqueue   add the files to the end of the playlist, without starting playback\n"
+        "  --help      show this text\n"
+        "  --version   show the version\n"
+        "  --          every argument after this one is a file, even if it begins with -\n");
+}
