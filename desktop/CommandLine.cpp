@@ -34,8 +34,14 @@ bool IsFileUrl(const QByteArray& argument)
     return argument.size() > 5 && argument.first(5).toLower() == "file:";
 }
 
-// The path a file:// URL names, or nothing when it names a file on another host. Its bytes are
-// taken from the percent-encoded form, so a name that is not UTF-8 keeps them.
+QString Absolute(const QByteArray& argument, const QString& workingDirectory)
+{
+    const QString path = PathFromNative(argument);
+    return QDir::cleanPath(path.startsWith(QLatin1Char('/')) ? path : workingDirectory + QLatin1Char('/') + path);
+}
+
+} // namespace
+
 std::optional<QString> PathOfFileUrl(const QByteArray& argument)
 {
     // Bytes a desktop left unencoded (spaces, Cyrillic) are encoded first; escapes stay as they are.
@@ -57,14 +63,6 @@ std::optional<QString> PathOfFileUrl(const QByteArray& argument)
         return std::nullopt;
     return PathFromNative(path);
 }
-
-QString Absolute(const QByteArray& argument, const QString& workingDirectory)
-{
-    const QString path = PathFromNative(argument);
-    return QDir::cleanPath(path.startsWith(QLatin1Char('/')) ? path : workingDirectory + QLatin1Char('/') + path);
-}
-
-} // namespace
 
 CommandLine ParseCommandLine(const QByteArrayList& arguments, const QString& workingDirectory)
 {

@@ -1,6 +1,7 @@
 #include "desktop/Mpris.h"
 
 #include "app/TForm1.h"
+#include "desktop/CommandLine.h"
 #include "desktop/MprisAdaptors.h"
 #include "platform/FileSearch.h"
 #include "platform/NativePath.h"
@@ -192,15 +193,13 @@ QString Mpris::OpenUri(const QString& uri)
             sendErrorReply(QDBusError::InvalidArgs, reason);
         return reason;
     };
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"file" || !(url.host().isEmpty() || url.host() == u"localhost"))
+    const std::optional<QString> path = PathOfFileUrl(uri.toUtf8());
+    if (!path)
         return refuse(QStringLiteral("only local files (file://) can be opened: %1").arg(uri));
-    // The path's bytes as the URI spells them, also where they are not UTF-8.
-    const QString path = PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
-    if (!path.startsWith(u'/') || !FileExists(path))
+    if (!FileExists(*path))
         return refuse(QStringLiteral("there is no such file: %1").arg(uri));
 
-    Act([&] { m_form.OpenGivenPaths({path}, false); });
+    Act([&] { m_form.OpenGivenPaths({*path}, false); });
     return {};
 }
 
