@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 struct THintInfo;
 
 // The platform services a window works with. The program passes the real ones; tests pass fakes.
@@ -194,6 +196,16 @@ private:
     void SeekPlayer(qint64 position);
     void PlayFromThumb();
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
+
+    // settings/: the window's position. It is saved as read unless the user moved the window
+    // after the restore put it at m_positionPlaced (WindowPosition.cpp).
+    void RestoreWindowPosition(QPoint saved);
+    void NoteWindowPlace();
+    QPoint WindowPositionToSave();
+    QPoint m_positionRead;
+    std::optional<QPoint> m_positionPlaced;
+    bool m_placedWindowSettled = false;
+    int m_placeCorrections = 0;
 
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.
