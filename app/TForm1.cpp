@@ -6,6 +6,7 @@
 #include "platform/SettingsFolder.h"
 #include "platform/SkinResources.h"
 #include "platform/TApplication.h"
+#include "platform/WindowCaption.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -277,6 +278,13 @@ bool TForm1::event(QEvent* event)
         // Without a window manager the window is never reported active: restore right after the
         // window is first shown all the same.
         QMetaObject::invokeMethod(this, Guarded(this, &TForm1::RunRestoreOnce), Qt::QueuedConnection);
+        break;
+    case QEvent::Move:
+        NoteWindowPlace();
+        break;
+    case QEvent::WindowTitleChange:
+        // The ticker's frame is the caption as it stands, the empty one included.
+        ShowCaptionExactly(*this);
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 struct THintInfo;
 
@@ -207,6 +208,16 @@ private:
     void PlayFromThumb();
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
     int m_playingEntry = -1;        // the entry PlayCurrent opened last, which Play may resume
+
+    // settings/: the window's position. It is saved as read unless the user moved the window
+    // after the restore put it at m_positionPlaced (WindowPosition.cpp).
+    void RestoreWindowPosition(QPoint saved);
+    void NoteWindowPlace();
+    QPoint WindowPositionToSave();
+    QPoint m_positionRead;
+    std::optional<QPoint> m_positionPlaced;
+    bool m_placedWindowSettled = false;
+    int m_placeCorrections = 0;
 
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.

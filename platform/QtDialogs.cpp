@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 
 namespace {
 
@@ -123,12 +125,47 @@ private:
     QLineEdit* m_nameEdit = nullptr;
 };
 
+// The user's folder of a kind (XDG user directories), or home where there is none on disk.
+QString UserFolderOrHome(QStandardPaths::StandardLocation kind)
+{
+    const QString folder = QStandardPaths::writableLocation(kind);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+// The desktop's plain message box: the text and an OK button, no icon, centred on the screen
+// (not over its owner window, which it still stays in front of).
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(QWidget* owner, const QString& text)
+        : QMessageBox(QMessageBox::NoIcon, TApplication::Instance()->Title(), text, QMessageBox::Ok, owner)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // Qt has placed the box over its owner by now; it is not on the screen yet.
+        QMessageBox::showEvent(event);
+        QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+        QRect placed = frameGeometry();
+        placed.moveCenter(screen->availableGeometry().center());
+        move(placed.topLeft());
+    }
+};
+
 } // namespace
 
 std::optional<QStringList> QtDialogs::OpenFiles(const FileDialogRequest& request)
 {
     OpenFilesDialog dialog(QApplication::activeWindow(), request);
-    if (dialog.exec() != QDialog::Accepted)
+    // The open and add dialogs start where the user was in the last one, the first time in the
+    // user's music folder.
+    if (m_lastFilesFolder.isEmpty())
+        m_lastFilesFolder = UserFolderOrHome(QStandardPaths::MusicLocation);
+    dialog.setDirectory(m_lastFilesFolder);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_lastFilesFolder = dialog.directory().absolutePath();
+    if (!accepted)
         return std::nullopt;
     return dialog.selectedFiles();
 }
@@ -147,8 +184,10 @@ std::optional<QString> QtDialogs::SaveFile(const FileDialogRequest& request)
 
 std::optional<QString> QtDialogs::SelectDirectory(const QString& caption, const QString& startFolder)
 {
+    // Before any folder was chosen the dialog starts at the user's desktop.
     const QString folder = QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), caption, startFolder,
+        QApplication::activeWindow(), caption,
+        startFolder.isEmpty() ? UserFolderOrHome(QStandardPaths::DesktopLocation) : startFolder,
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty())
         return std::nullopt;
@@ -157,7 +196,8 @@ std::optional<QString> QtDialogs::SelectDirectory(const QString& caption, const 
 
 void QtDialogs::ShowMessage(const QString& text)
 {
-    QMessageBox::information(QApplication::activeWindow(), TApplication::Instance()->Title(), text);
+    MessageBox box(QApplication::activeWindow(), text);
+    box.exec();
 }
 
 void QtDialogs::ShowError(const QString& text)

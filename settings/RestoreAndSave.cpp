@@ -5,8 +5,6 @@
 #include "platform/MoveAside.h"
 #include "platform/PlatformError.h"
 
-#include <QWindow>
-
 // What the player remembers from one run to the next: the window position and the four play
 // modes in the settings file (its path is Button1's caption), the playlist in the last-run
 // playlist next to it. Both are read at the first activation and written at close; in between
@@ -29,21 +27,8 @@ void TForm1::FormActivate()
     {
         // A settings file that is missing, unreadable or garbage gives the defaults, silently.
         const TIniFile settings(Button1->text());
-        // The saved position is the corner of the window's frame, where the user left it: pos()
-        // at close. Before the window is on the screen, move() puts the frame's corner there. Once
-        // it is, move() alone puts the client area there whenever the window manager has not
-        // framed the window yet, which is the case right after the first show: the window would
-        // come up a title bar away from where the user left it. setFramePosition tells the window
-        // system that the point is the frame's corner (on X11 through north-west gravity, which
-        // openbox honours), so a run in which the window is not moved writes back the very left
-        // and top it read. move() still comes first: pos() then reports the new place at once,
-        // also to a close that comes before the window manager has answered. Positions off the
-        // screen are applied as they are.
-        const QPoint position(settings.ReadInteger(kForm, QStringLiteral("left"), 0),
-                              settings.ReadInteger(kForm, QStringLiteral("top"), 0));
-        move(position);
-        if (QWindow* platformWindow = windowHandle())
-            platformWindow->setFramePosition(position);
+        RestoreWindowPosition(QPoint(settings.ReadInteger(kForm, QStringLiteral("left"), 0),
+                                     settings.ReadInteger(kForm, QStringLiteral("top"), 0)));
         RandomOrder = settings.ReadBool(kModes, QStringLiteral("random"), false);
         RepeatMode = settings.ReadInteger(kModes, QStringLiteral("povtor"), 0);
         ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
@@ -106,9 +91,10 @@ void TForm1::FormClose()
         // The six keys go to the file together: a crash while saving leaves the old settings or
         // the new ones, never some of each.
         TIniFile settings(Button1->text());
+        const QPoint position = WindowPositionToSave();
         settings.WriteIntegers({
-            {kForm, QStringLiteral("left"), pos().x()},
-            {kForm, QStringLiteral("top"), pos().y()},
+            {kForm, QStringLiteral("left"), position.x()},
+            {kForm, QStringLiteral("top"), position.y()},
             {kModes, QStringLiteral("random"), RandomOrder},
             {kModes, QStringLiteral("povtor"), RepeatMode},
             {kModes, QStringLiteral("list"), ShowFullPaths},

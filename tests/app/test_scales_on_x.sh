@@ -11,7 +11,7 @@ artefacts=$2
 mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
-X11_SCREEN=1920x1200x24 x11_start
+x11_start 1920x1200
 # A busy core beside the player, as on a loaded desktop: everything below waits on what it sees.
 yes >/dev/null &
 x11_pids+=($!)

@@ -1,6 +1,6 @@
 // The real open dialogs (Qt's file dialog) with the window's own settings, answered the way a
 // user answers them: several files at once, a typed name of a file that does not exist yet, and
-// a symbolic link.
+// a symbolic link; the folders the dialogs start in; the plain message box.
 #include "platform/QtDialogs.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
@@ -173,6 +173,94 @@ private slots:
         const std::optional<QStringList> chosen = dialogs.OpenFiles(fixture.window->OpenDialog2.Options);
         QVERIFY(openEnabled);
         QCOMPARE(chosen, QStringList {At("typed.wav")});
+    }
+
+    // A message is the plain box with OK and no icon, centred on the screen, not over the window.
+    void messageBoxIsPlainAndCentredOnTheScreen()
+    {
+        QWidget owner;
+        owner.setGeometry(10, 10, 200, 150);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QtDialogs dialogs;
+        ClosesStuckDialogs watchdog;
+        QMessageBox::Icon icon = QMessageBox::Information;
+        QMessageBox::StandardButtons buttons;
+        QString title;
+        QPoint centre;
+        WhenShown<QMessageBox>([&](QMessageBox& box) {
+            icon = box.icon();
+            buttons = box.standardButtons();
+            title = box.windowTitle();
+            centre = box.frameGeometry().center();
+            box.button(QMessageBox::Ok)->click();
+        });
+        dialogs.ShowMessage(QStringLiteral("Автопроигрывание при старте включено"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, QMessageBox::Ok);
+        QCOMPARE(title, QStringLiteral("Медиа плеер"));
+        const QPoint screenCentre = owner.screen()->availableGeometry().center();
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("box centred at %1,%2, the screen at %3,%4")
+                                .arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
+    }
+
+    // Where the dialogs start: the folder dialog at the user's desktop folder, the open and add
+    // dialogs in the user's music folder and then where the user was last, in either of them;
+    // home where the user has no such folder.
+    void startFolders_data()
+    {
+        QTest::addColumn<bool>("userFolders");
+        QTest::newRow("desktop and music folders") << true;
+        QTest::newRow("home only") << false;
+    }
+
+    void startFolders()
+    {
+        QFETCH(bool, userFolders);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString desktop = home.filePath(QStringLiteral("Рабочий стол"));
+        const QString music = home.filePath(QStringLiteral("Музыка"));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config")));
+        QFile userDirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
+        QVERIFY(userDirs.open(QIODevice::WriteOnly));
+        userDirs.write("XDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\nXDG_MUSIC_DIR=\"$HOME/Музыка\"\n");
+        userDirs.close();
+        if (userFolders) {
+            QVERIFY(QDir().mkpath(desktop));
+            QVERIFY(QDir().mkpath(music));
+        }
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        WindowFixture fixture;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        QtDialogs dialogs;
+        ClosesStuckDialogs watchdog;
+
+        QStringList starts;
+        const auto noteStartAndLeaveFrom = [&](const QString& elsewhere) {
+            WhenShown<QFileDialog>([&starts, elsewhere](QFileDialog& dialog) {
+                starts << dialog.directory().absolutePath();
+                if (!elsewhere.isEmpty())
+                    dialog.setDirectory(elsewhere);
+                dialog.reject();
+            });
+        };
+        noteStartAndLeaveFrom({});
+        QCOMPARE(dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), QString()), std::nullopt);
+        noteStartAndLeaveFrom(m_folder.path());
+        QCOMPARE(dialogs.OpenFiles(fixture.window->OpenDialog1.Options), std::nullopt);
+        noteStartAndLeaveFrom({});
+        QCOMPARE(dialogs.OpenFiles(fixture.window->OpenDialog2.Options), std::nullopt);
+        noteStartAndLeaveFrom({});
+        QCOMPARE(dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), m_folder.path()), std::nullopt);
+        qputenv("HOME", oldHome);
+
+        const QString homePath = QDir(home.path()).absolutePath();
+        QCOMPARE(starts, QStringList({userFolders ? desktop : homePath, userFolders ? music : homePath,
+                                      m_folder.path(), m_folder.path()}));
     }
 };
 

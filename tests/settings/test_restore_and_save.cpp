@@ -127,8 +127,8 @@ void RestoreAndSaveTest::restoresModesAndTheirControls_data()
     QTest::newRow("everything, mixed case, blanks and hex")
         << QByteArray("[form]\r\nLEFT = 0x10\r\nTop=$20\r\n[mp]\r\nRandom=1\r\nPOVTOR= 10\r\nList=1\r\nautoPlay=1\r\n")
         << 10 << 3 << true << true << true << QPoint(16, 32);
-    QTest::newRow("a position off the screen is applied as it is")
-        << QByteArray("[Form]\nleft=-500\ntop=3000\n") << 0 << 2 << false << false << false << QPoint(-500, 3000);
+    QTest::newRow("a position on the screen is applied exactly")
+        << QByteArray("[Form]\nleft=-7\ntop=301\n") << 0 << 2 << false << false << false << QPoint(-7, 301);
 }
 
 void RestoreAndSaveTest::restoresModesAndTheirControls()
@@ -236,10 +236,11 @@ void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
                               "[MP]\r\npovtor=0\r\nextra=1\r\n";
     WindowFixture fixture(WithFiles(before));
     TForm1& window = *fixture.window;
-    window.FormActivate();
+    window.show();
+    QTRY_VERIFY(window.Panel3->isHidden());
     QCOMPARE(window.pos(), QPoint(10, 20));
 
-    // Changes during the run live in memory until the close.
+    // Changes during the run live in memory until the close; the user moves the window.
     window.move(33, 44);
     window.Image9Click();
     window.RadioButton3->click();

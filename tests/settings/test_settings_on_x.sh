@@ -19,24 +19,13 @@ touch "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$mu
 expected="$x11_work/expected"
 mkdir -p "$expected"
 
-# Prints "x y" of the corner of a window's frame: its client area less the frame's left and top
-# extents (as the window manager publishes them); nothing while the frame is not there yet.
-frame_corner() {
-    local extents left top x y
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ',')
-    [ -n "$extents" ] || return 0
-    read -r left _ top _ <<<"$extents"
-    read -r x y _ _ < <(x11_client_geometry "$1")
-    echo "$((x - left)) $((y - top))"
-}
-
 # Starts the player and waits until its window's frame stands at the given corner; leaves the pid
 # in $player and the window id in $window.
 start_player() {
     local corner=$1 run=$2 now=""
     x11_start_player "$program" "$x11_work/player-$run.log"
     for _ in $(seq 150); do
-        now=$(frame_corner "$window")
+        now=$(x11_frame_corner "$window")
         [ "$now" = "$corner" ] && break
         sleep 0.1
     done
@@ -86,7 +75,7 @@ sed -i 's/^povtor=10/povtor=1/' "$settings/mpsett.ini"
 start_player "120 90" sigterm
 xdotool windowmove "$window" 300 200
 sleep 1
-read -r left top < <(frame_corner "$window")
+read -r left top < <(x11_frame_corner "$window")
 echo "sigterm: moved; frame at $left,$top"
 [ "$left $top" != "120 90" ] || { echo "sigterm: the window did not move"; exit 1; }
 sed -i "s/^povtor=10/povtor=1/; s/^Left=120/Left=$left/; s/^top=90/top=$top/" "$expected/mpsett.ini"

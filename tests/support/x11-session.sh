@@ -11,18 +11,19 @@ x11_cleanup() {
 }
 trap x11_cleanup EXIT
 
-# Starts Xvfb on a free display (screen size X11_SCREEN, 1024x768x24 by default), with no window
-# manager; exports DISPLAY.
+# Starts Xvfb on a free display, with no window manager; exports DISPLAY. The screen is 1024x768
+# unless a size is given (WIDTHxHEIGHT).
 x11_start_server() {
-    Xvfb -displayfd 3 -screen 0 "${X11_SCREEN:-1024x768x24}" -nolisten tcp 3>"$x11_work/display" 2>"$x11_work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$x11_work/display" 2>"$x11_work/xvfb.log" &
     x11_pids+=($!)
     for _ in $(seq 100); do [ -s "$x11_work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$x11_work/display")"
 }
 
-# Starts Xvfb on a free display and openbox on it; exports DISPLAY.
+# Starts Xvfb on a free display and openbox on it; exports DISPLAY. Takes the screen size as
+# x11_start_server does.
 x11_start() {
-    x11_start_server
+    x11_start_server "$@"
     # openbox announces itself on the root window before it has finished starting, and a window
     # mapped in between can stay unmanaged and unmapped; its start-up command runs once it manages
     # windows.
@@ -63,4 +64,15 @@ x11_start_player() {
 x11_client_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                              /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Prints "x y" of the corner of a window's frame: its client area less the frame's left and top
+# extents (as the window manager publishes them); nothing while the frame is not there yet.
+x11_frame_corner() {
+    local extents left top x y
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ',')
+    [ -n "$extents" ] || return 0
+    read -r left _ top _ <<<"$extents"
+    read -r x y _ _ < <(x11_client_geometry "$1")
+    echo "$((x - left)) $((y - top))"
 }
