@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     application.SetTitle(QStringLiteral("Медиа плеер"));
     LoadInterfaceFonts();
 
-    QtDialogs dialogs;
+    QtDialogs desktopDialogs;
+    DialogsUntilTermination dialogs(desktopDialogs);
     application.SetDialogs(&dialogs);
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
@@ -25,11 +26,12 @@ int main(int argc, char** argv)
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});
         Form1.show();
-        // SIGTERM, SIGINT and logout close the window as the user would, so its settings and
-        // playlist are saved. Installed after show(): the restore that show() queues then runs
+        // SIGTERM, SIGINT, SIGHUP and logout close the window as the user would, so its settings
+        // and playlist are saved. Installed after show(): the restore that show() queues then runs
         // before any close a signal asks for, and never saves defaults over the user's files.
-        TerminationSignals termination(Form1);
-        return application.exec();
+        TerminationSignals termination(Form1, dialogs);
+        const int status = application.exec();
+        return Form1.SaveFailedAtClose ? 1 : status;
     } catch (const PlatformError& error) {
         // The window could not be built (a skin resource is missing, for instance).
         application.ShowException(error.Message());
