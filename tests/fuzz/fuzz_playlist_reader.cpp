@@ -122,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList accepted = window.ListBox3->Items();
     window.ListBox3->Clear();
 
+    // One listing per folder, as the load itself does: an input of many wildcard lines over a
+    // big folder (the one above, say) would otherwise list it again for every entry.
+    FileSearchSession search;
     qsizetype next = 0;
     for (const QString& entry : accepted) {
         const QByteArray bytes = PathToNative(entry);
@@ -132,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (lines[next].startsWith('#'))
             Fail("a comment was accepted", text);
         ++next;
-        if (!FileExists(entry))
+        if (!search.FileExists(entry))
             Fail("an accepted entry is not there", text);
     }
     if (!fixture->dialogs.Errors.isEmpty())
