@@ -48,6 +48,9 @@ public:
     // --- Window state ----------------------------------------------------------------------------
     // The settings folder (where the settings file and the last-run playlist live).
     QString SystemDir;
+    // Whether the close could not write the settings or the last-run playlist: the program's exit
+    // status then says so.
+    bool SaveFailedAtClose = false;
     // The playlist row whose hint is prepared, -1 for none.
     int HintItemIndex = -1;
 
@@ -185,6 +188,7 @@ public:
     // --- settings/ ------------------------------------------------------------------------------
     void FormActivate();
     void FormClose();
+    void MoveSettingsFileAside(const QString& reason);
     void Image16Click();
     void Image11Click();
 
@@ -222,6 +226,8 @@ private:
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.
     bool m_lastRunPlaylistUnreadable = false;
+    // settings/: the settings folder was refused at start; nothing is read from it or written to it.
+    bool m_settingsFolderRefused = false;
 
     // playlist/: files given to the program before the restore has run, opened right after it.
     struct GivenFiles {

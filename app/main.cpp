@@ -70,7 +70,8 @@ int main(int argc, char** argv)
         break;
     }
 
-    QtDialogs dialogs;
+    QtDialogs desktopDialogs;
+    DialogsUntilTermination dialogs(desktopDialogs);
     application.SetDialogs(&dialogs);
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
@@ -86,11 +87,12 @@ int main(int argc, char** argv)
         Form1.show();
         Mpris mpris(Form1, QDBusConnection::sessionBus());
         MediaKeys mediaKeys(Form1);
-        // SIGTERM, SIGINT and logout close the window as the user would, so its settings and
-        // playlist are saved. Installed after show(): the restore that show() queues then runs
+        // SIGTERM, SIGINT, SIGHUP and logout close the window as the user would, so its settings
+        // and playlist are saved. Installed after show(): the restore that show() queues then runs
         // before any close a signal asks for, and never saves defaults over the user's files.
-        TerminationSignals termination(Form1);
-        return application.exec();
+        TerminationSignals termination(Form1, dialogs);
+        const int status = application.exec();
+        return Form1.SaveFailedAtClose ? 1 : status;
     } catch (const PlatformError& error) {
         // The window could not be built (a skin resource is missing, for instance).
         application.ShowException(error.Message());

@@ -2,7 +2,8 @@
 // the window's LoadPlaylistFile and the transfer into both views, against the floor of reading
 // the same file and testing each line's existence in a plain loop. Then scrolling the full list,
 // saving it against writing the same bytes plainly, and reading a 256 MB file of megabyte-long
-// lines of binary garbage. Prints figures and judges nothing.
+// lines of binary garbage. Then 2,000 wildcard lines over the same folder against the floor of
+// listing that folder once and reading the file. Prints figures and judges nothing.
 //
 //   bench_playlist [ENTRIES]        (100000 by default)
 #include "BenchFigures.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +64,19 @@ int CountExistingLinesPlainly(const QByteArray& path)
             ++existing;
     }
     return existing;
+}
+
+// The floor of a playlist of wildcard lines over one folder: the file read, and the folder listed
+// once.
+int ListFolderAndReadPlainly(const QByteArray& folder, const QByteArray& path)
+{
+    const QByteArray contents = ReadPlainly(path);
+    int names = 0;
+    DIR* directory = opendir(folder.constData());
+    while (readdir(directory))
+        ++names;
+    closedir(directory);
+    return names + int(contents.size() > 0);
 }
 
 void WritePlainly(const QByteArray& path, const QByteArray& contents, bool sync)
@@ -165,5 +180,23 @@ int main(int argc, char** argv)
     std::printf("%-52s %9.1f ms   resident +%7.1f MB   entries found: %d\n",
                 "LoadPlaylistFile: 256 MB of megabyte garbage lines", garbage.milliseconds,
                 garbage.residentAdded / 1048576.0, window.ListBox3->Count());
+
+    // 2,000 wildcard lines over the folder of ENTRIES files, each naming a different stretch of
+    // it ("track 01234? - *.mp3"), as a playlist written by hand on another system may.
+    const QByteArray wildcardPath = PathToNative(base) + "wildcards.m3u";
+    QByteArray wildcards;
+    constexpr int kWildcardLines = 2000;
+    for (int i = 0; i < kWildcardLines; ++i) {
+        const int index = int(qint64(i) * entries / kWildcardLines);
+        wildcards += PathToNative(base) + QStringLiteral("TRACK %1? - *.mp3").arg(index / 10, 5, 10, QLatin1Char('0')).toUtf8() + "\r\n";
+    }
+    WritePlainly(wildcardPath, wildcards, false);
+    const Figures listing = Measure([&] { ListFolderAndReadPlainly(PathToNative(folder.path()), wildcardPath); });
+    Print("floor: list the folder once, read the file", listing, kWildcardLines);
+    window.ListBox3->Clear();
+    const Figures wildcardLoad = Measure([&] { window.LoadPlaylistFile(PathFromNative(wildcardPath), base); });
+    Print("LoadPlaylistFile: 2,000 wildcard lines, one folder", wildcardLoad, kWildcardLines);
+    std::printf("  %d of %d lines found; %.2f x the floor's time\n", window.ListBox3->Count(), kWildcardLines,
+                wildcardLoad.milliseconds / listing.milliseconds);
     return 0;
 }

@@ -213,3 +213,41 @@ QStringList FindFiles(const QString& pattern)
         names.append(match.name);
     return names;
 }
+
+FileSearchSession::Listing& FileSearchSession::ListingOf(const QString& folder)
+{
+    const auto found = m_listings.find(folder);
+    if (found != m_listings.end())
+        return *found;
+    Listing listing;
+    ForEachEntry(folder, [&](QByteArrayView name) {
+        listing.foldedNames.append(FoldedName(name));
+        return true;
+    });
+    std::sort(listing.foldedNames.begin(), listing.foldedNames.end());
+    return *m_listings.insert(folder, std::move(listing));
+}
+
+bool FileSearchSession::FileExists(const QString& pattern)
+{
+    const SplitPattern split = Split(pattern);
+    if (split.name.isEmpty() || !HasWildcard(split.name))
+        return ::FileExists(pattern);
+    const QString mask = split.name.toCaseFolded();
+    Listing& listing = ListingOf(split.folder);
+    const auto known = listing.answers.constFind(mask);
+    if (known != listing.answers.constEnd())
+        return *known;
+
+    // Only names that begin with the mask's plain characters can match.
+    qsizetype plain = 0;
+    while (plain < mask.size() && mask[plain] != u'*' && mask[plain] != u'?')
+        ++plain;
+    const QStringView prefix = QStringView(mask).left(plain);
+    bool found = false;
+    for (auto name = std::lower_bound(listing.foldedNames.cbegin(), listing.foldedNames.cend(), prefix);
+         !found && name != listing.foldedNames.cend() && name->startsWith(prefix); ++name)
+        found = MatchesMask(mask, *name);
+    listing.answers.insert(mask, found);
+    return found;
+}

@@ -27,6 +27,10 @@ class TIniFile {
 public:
     explicit TIniFile(const QString& path);
 
+    // Why the file on disk could not be read whole (a folder, a device or a pipe in its place, a
+    // link that loops, no permission, more than 1 MiB); empty when it was read or is missing.
+    QString NotFullyRead() const { return m_notFullyRead; }
+
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
 

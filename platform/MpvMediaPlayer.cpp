@@ -87,8 +87,14 @@ QString ReasonNotToOpen(const QString& path, const QByteArray& nativePath)
         return QStringLiteral("it is a folder, not a file");
     if (!S_ISREG(status.st_mode))
         return QStringLiteral("it is not a regular file but a pipe, a socket or a device");
-    if (access(nativePath.constData(), R_OK) != 0)
-        return QStringLiteral("there is no permission to read it");
+    // The file may have gone since stat() looked at it: the reason is the one this check met.
+    if (access(nativePath.constData(), R_OK) != 0) {
+        const int error = errno;
+        if (error == EACCES)
+            return QStringLiteral("there is no permission to read it");
+        return error == ENOENT || error == ENOTDIR ? QStringLiteral("the file does not exist")
+                                                   : QString::fromLocal8Bit(std::strerror(error));
+    }
     if (status.st_size == 0)
         return QStringLiteral("the file is empty");
     const QString name = path.section(u'/', -1);

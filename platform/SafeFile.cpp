@@ -5,9 +5,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,31 +74,54 @@ bool WriteAll(int descriptor, const QByteArray& contents)
     return true;
 }
 
-// The file a write replaces: for a link, the file it points to, so the link stays a link.
+// The file a write replaces: for a link, the file it points to, so the link stays a link. A link
+// is followed only when the user owns both the link and the file it leads to: a link that someone
+// else planted, or one that leads to someone else's file, is replaced itself, so a write never
+// lands on a file the user did not choose.
 QByteArray WriteTarget(const QByteArray& path)
 {
     struct stat status;
-    if (lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+    if (lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode) || status.st_uid != geteuid())
         return path;
     char* resolved = realpath(path.constData(), nullptr);
     if (!resolved) // a dangling link is replaced by the file
         return path;
     const QByteArray target(resolved);
     std::free(resolved);
+    if (stat(target.constData(), &status) != 0 || status.st_uid != geteuid())
+        return path;
     return target;
 }
+
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kUniqueLength = 8;
 
 // Creates a new, hidden file next to the target, named after it so a leftover is recognisable.
 // The name is cut so that it stays within the system's limit of 255 bytes for a long target name.
 // Mode 0666 lets the umask decide, as for any new file. Returns the descriptor or -1 (errno set).
+QByteArray TemporaryNameStem(const QByteArray& name)
+{
+    return '.' + name.left(200) + '-';
+}
+
+bool IsTemporaryNameOf(const QByteArray& entry, const QByteArray& name)
+{
+    const QByteArray stem = TemporaryNameStem(name);
+    if (entry.size() != stem.size() + kUniqueLength + 4 || !entry.startsWith(stem) || !entry.endsWith(".tmp"))
+        return false;
+    const QByteArray unique = entry.mid(stem.size(), kUniqueLength);
+    return std::all_of(unique.begin(), unique.end(), [](char letter) {
+        return std::strchr(kLetters, letter) != nullptr && letter != '\0';
+    });
+}
+
 int CreateTemporaryFile(const QByteArray& folderPrefix, const QByteArray& name, QByteArray& temporaryPath)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray unique(8, '\0');
+        QByteArray unique(kUniqueLength, '\0');
         for (char& letter : unique)
             letter = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        temporaryPath = folderPrefix + '.' + name.left(200) + '-' + unique + ".tmp";
+        temporaryPath = folderPrefix + TemporaryNameStem(name) + unique + ".tmp";
         const int descriptor = open(temporaryPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
@@ -181,4 +207,24 @@ void WriteFileAtomically(const QString& path, const QByteArray& contents)
     if (rename(temporaryPath.constData(), target.constData()) != 0)
         throw abandon(errno);
     SyncFolder(folderPrefix);
+}
+
+void RemoveLeftoverTemporaryFiles(const QString& path)
+{
+    const QByteArray native = PathToNative(path);
+    const QByteArray folderPrefix = native.left(native.lastIndexOf('/') + 1);
+    const QByteArray name = native.mid(folderPrefix.size());
+    DIR* folder = opendir(folderPrefix.isEmpty() ? "." : folderPrefix.constData());
+    if (!folder)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        const QByteArray entryName(entry->d_name);
+        if (!IsTemporaryNameOf(entryName, name))
+            continue;
+        struct stat status;
+        if (fstatat(dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode) && status.st_uid == geteuid())
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
 }

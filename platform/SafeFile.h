@@ -39,5 +39,11 @@ std::unique_ptr<QFile> OpenForReading(const QString& path);
 // so a crash or a full disk never leaves a half-written file behind. On any failure the temporary
 // file is removed, the old file stays exactly as it was, and FileError("Cannot create file
 // <path>: <reason>") is thrown. A file that exists keeps its permission bits; a link is written
-// through, so the file it points to gets the new contents and the link stays a link.
+// through, so the file it points to gets the new contents and the link stays a link, when the user
+// owns the link and that file; any other link is replaced by the new file.
 void WriteFileAtomically(const QString& path, const QByteArray& contents);
+
+// Removes the temporary files that writes of this file left behind when the program was killed
+// half-way (hidden files named after it, as WriteFileAtomically names them). Only regular files of
+// the user with exactly that naming go; anything else, and any failure, is left alone.
+void RemoveLeftoverTemporaryFiles(const QString& path);

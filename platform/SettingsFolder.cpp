@@ -37,6 +37,31 @@ void CreateFolders(const QByteArray& folder)
 
 } // namespace
 
+QString SettingsFolderRefusal(const QString& folder)
+{
+    const QByteArray native = PathToNative(folder);
+    const auto refused = [&](const QString& reason) {
+        return QStringLiteral("The settings folder %1 is not used: %2. The player starts with the "
+                              "default settings and saves nothing in this run.").arg(folder, reason);
+    };
+    struct stat status;
+    if (lstat(native.constData(), &status) != 0)
+        return {};
+    if (S_ISLNK(status.st_mode)) {
+        if (status.st_uid != geteuid())
+            return refused(QStringLiteral("it is a link that belongs to another user"));
+        if (stat(native.constData(), &status) != 0)
+            return {};
+    }
+    if (!S_ISDIR(status.st_mode))
+        return {};
+    if (status.st_uid != geteuid())
+        return refused(QStringLiteral("it belongs to another user"));
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return refused(QStringLiteral("other users may write into it"));
+    return {};
+}
+
 QString SettingsFolder()
 {
     QByteArray base = ConfigHome();

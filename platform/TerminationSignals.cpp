@@ -1,11 +1,13 @@
 #include "platform/TerminationSignals.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 
 #include <fcntl.h>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Shared with the signal handler, which can reach nothing else.
 int g_pipe[2] = {-1, -1};
@@ -28,16 +30,74 @@ void OnTerminationSignal(int)
     errno = savedErrno;
 }
 
+void ToStandardError(const QString& text)
+{
+    std::fprintf(stderr, "brovex-player: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Closes the boxes and dialogs that are open: each one's own loop then returns as if the user had
+// cancelled it.
+void CloseOpenBoxes()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->isModal())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else
+            widget->close();
+    }
+}
+
 } // namespace
 
-TerminationSignals::TerminationSignals(QWidget& window) : m_window(window)
+std::optional<QStringList> DialogsUntilTermination::OpenFiles(const FileDialogRequest& request)
+{
+    return m_ending ? std::nullopt : m_desktop.OpenFiles(request);
+}
+
+std::optional<QString> DialogsUntilTermination::SaveFile(const FileDialogRequest& request)
+{
+    return m_ending ? std::nullopt : m_desktop.SaveFile(request);
+}
+
+std::optional<QString> DialogsUntilTermination::SelectDirectory(const QString& caption, const QString& startFolder)
+{
+    return m_ending ? std::nullopt : m_desktop.SelectDirectory(caption, startFolder);
+}
+
+void DialogsUntilTermination::ShowMessage(const QString& text)
+{
+    if (m_ending)
+        ToStandardError(text);
+    else
+        m_desktop.ShowMessage(text);
+}
+
+void DialogsUntilTermination::ShowError(const QString& text)
+{
+    if (m_ending)
+        ToStandardError(text);
+    else
+        m_desktop.ShowError(text);
+}
+
+TerminationSignals::TerminationSignals(QWidget& window, DialogsUntilTermination& dialogs)
+    : m_window(window), m_dialogs(dialogs)
 {
     // Logout: the session manager first asks every program to save its work, then ends it. Both
     // moments close the window; whichever comes first does the work, since a window closes once.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { m_window.close(); }, Qt::DirectConnection);
-        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_window.close(); });
+                [this](QSessionManager&) {
+                    m_dialogs.BeginEnding();
+                    m_window.close();
+                }, Qt::DirectConnection);
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            m_dialogs.BeginEnding();
+            m_window.close();
+        });
     }
 
     Q_ASSERT(g_pipe[0] < 0);
@@ -71,6 +131,21 @@ void TerminationSignals::OnSignalReceived()
 {
     char bytes[64];
     while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    m_dialogs.BeginEnding();
+    CloseOpenBoxes();
+    // The box's loop returns only once this handler has: what called the box goes on (quietly)
+    // before the window closes, so a close never runs in the middle of another step.
+    QMetaObject::invokeMethod(this, &TerminationSignals::CloseWindowOnceNoBoxIsOpen, Qt::QueuedConnection);
+}
+
+void TerminationSignals::CloseWindowOnceNoBoxIsOpen()
+{
+    // A box opened in the meantime, by code that asked the desktop's dialogs directly.
+    if (QApplication::activeModalWidget()) {
+        CloseOpenBoxes();
+        QMetaObject::invokeMethod(this, &TerminationSignals::CloseWindowOnceNoBoxIsOpen, Qt::QueuedConnection);
+        return;
     }
     m_window.close();
 }

@@ -30,9 +30,11 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
     // Kept aside and appended in one batch at the end: fast for a hundred thousand entries, and a
     // file that fails half-way appends nothing.
     QStringList accepted;
+    // Wildcard lines list their folder once for the whole file, not once per line.
+    FileSearchSession search;
     ReadPlaylistLines(path, [&](const QByteArray& line) {
         QString candidate = CandidateOfLine(line, baseFolder);
-        if (!candidate.isEmpty() && FileExists(candidate))
+        if (!candidate.isEmpty() && search.FileExists(candidate))
             accepted.append(std::move(candidate));
     });
     ListBox3->AddItems(accepted);

@@ -4,6 +4,8 @@
 #include "platform/IniFile.h"
 #include "platform/MoveAside.h"
 #include "platform/PlatformError.h"
+#include "platform/SafeFile.h"
+#include "platform/SettingsFolder.h"
 
 // What the player remembers from one run to the next: the window position and the four play
 // modes in the settings file (its path is Button1's caption), the playlist in the last-run
@@ -22,8 +24,34 @@ QString LastRunPlaylist(const QString& settingsFolder)
 
 } // namespace
 
+void TForm1::MoveSettingsFileAside(const QString& reason)
+{
+    const QString path = Button1->text();
+    try {
+        const QString aside = MoveAside(path, QStringLiteral("unreadable"));
+        m_dialogs.ShowError(QStringLiteral("The settings file %1 could not be read whole (%2). It was "
+                                           "kept as %3, and a new one is written at close.")
+                                .arg(path, reason, aside));
+    } catch (const PlatformError& error) {
+        m_dialogs.ShowError(error.Message());
+    }
+}
+
 void TForm1::FormActivate()
 {
+    // A folder that others control is not touched in this run: the player starts with the
+    // defaults, says once why, and saves nothing at close.
+    const QString refusal = SettingsFolderRefusal(SystemDir);
+    if (!refusal.isEmpty()) {
+        m_settingsFolderRefused = true;
+        m_dialogs.ShowError(refusal);
+        Panel3->hide();
+        return;
+    }
+    // A save that was killed half-way leaves its temporary file behind; nothing else removes it.
+    RemoveLeftoverTemporaryFiles(Button1->text());
+    RemoveLeftoverTemporaryFiles(LastRunPlaylist(SystemDir));
+
     {
         // A settings file that is missing, unreadable or garbage gives the defaults, silently.
         const TIniFile settings(Button1->text());
@@ -33,6 +61,10 @@ void TForm1::FormActivate()
         RepeatMode = settings.ReadInteger(kModes, QStringLiteral("povtor"), 0);
         ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
         AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
+        // A settings file that cannot be read whole would refuse every save, run after run: it is
+        // moved aside now, reported once, and the close writes a new one in its place.
+        if (!settings.NotFullyRead().isEmpty() && FileExists(Button1->text()))
+            MoveSettingsFileAside(settings.NotFullyRead());
 
         if (ShowFullPaths) {
             ListBox2->hide();
@@ -83,6 +115,10 @@ void TForm1::FormActivate()
 void TForm1::FormClose()
 {
     ResetDisplay();
+    if (m_settingsFolderRefused) {
+        RestoreStartVolume();
+        return;
+    }
 
     // A file that cannot be written does not stop the steps after it: they still run, and every
     // failure is reported together, once, before the program ends.
@@ -115,6 +151,7 @@ void TForm1::FormClose()
         failures.append(error.Message());
     }
 
-    if (!failures.isEmpty())
+    SaveFailedAtClose = !failures.isEmpty();
+    if (SaveFailedAtClose)
         m_dialogs.ShowError(failures.join(u'\n'));
 }

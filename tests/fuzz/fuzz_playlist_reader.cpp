@@ -1,6 +1,8 @@
-// Fuzzes the playlist reader. The input is a playlist file inside a small folder of real entries
-// (files with odd names, a folder, a pipe, a dangling link) at a fixed place, so that relative,
-// absolute and wildcard lines of the inputs find something. The file is read as the window reads
+// Fuzzes the playlist reader. The input is a playlist read as if it lay in a small folder of real
+// entries (files with odd names, a folder, a pipe, a dangling link) at a fixed place, made once, so
+// that relative, absolute and wildcard lines of the inputs find something. The playlist itself is
+// an in-memory file, rewritten for every input: a file on disk, truncated and written again and
+// again, makes the file system flush it each time, and the fuzzer then waits on the disk. The file is read as the window reads
 // every playlist (LoadPlaylistFile into the staging list). For every input:
 // - the streaming reader passes the same lines as a plain split of the whole text, decoded first
 //   when it is UTF-16 (empty lines aside: they name nothing, and a text of a byte-order mark alone
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,14 +113,41 @@ QByteArray PathOfLine(QByteArray line)
 }
 
 WindowFixture* fixture = nullptr;
+int playlistFile = -1;
+
+// The in-memory playlist file, now holding exactly the text. Returns its path.
+QString WritePlaylist(const QByteArray& text)
+{
+    if (ftruncate(playlistFile, 0) != 0)
+        std::abort();
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t written = pwrite(playlistFile, text.constData() + done, size_t(text.size() - done), done);
+        if (written <= 0)
+            std::abort();
+        done += written;
+    }
+    return QStringLiteral("/proc/self/fd/%1").arg(playlistFile);
+}
 
 } // namespace
+
+// AddressSanitizer keeps 256 MB of freed memory out of use to catch late uses, so every input's
+// buffers (the reader's 64 KiB chunk, each listing's) land on fresh pages that the system must
+// fault in and AddressSanitizer fill: that, not the reader, cost most of each run. A smaller
+// quarantine still catches a use right after a free, which is all one input can do.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16:max_malloc_fill_size=0";
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new TApplication(*argc, *argv);
     MakeFolderOfEntries();
+    playlistFile = memfd_create("list.m3u", MFD_CLOEXEC);
+    if (playlistFile < 0)
+        std::abort();
     fixture = new WindowFixture;
     return 0;
 }
@@ -125,12 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString path = kFolder + QStringLiteral("/list.m3u");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            std::abort();
-    }
+    const QString path = WritePlaylist(text);
 
     QList<QByteArray> streamed;
     ReadPlaylistLines(path, [&](const QByteArray& line) {
@@ -146,6 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList accepted = window.ListBox3->Items();
     window.ListBox3->Clear();
 
+    // One listing per folder, as the load itself does: an input of many wildcard lines over a
+    // big folder (the one above, say) would otherwise list it again for every entry.
+    FileSearchSession search;
     qsizetype next = 0;
     for (const QString& entry : accepted) {
         const QByteArray bytes = PathToNative(entry);
@@ -156,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (lines[next].startsWith('#'))
             Fail("a comment was accepted", text);
         ++next;
-        if (!FileExists(entry))
+        if (!search.FileExists(entry))
             Fail("an accepted entry is not there", text);
     }
     if (!fixture->dialogs.Errors.isEmpty())

@@ -1,7 +1,9 @@
 #include "platform/FileSearch.h"
 #include "platform/NativePath.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,6 +118,29 @@ private slots:
             found.append(PathToNative(name));
         QCOMPARE(found, expected);
         QCOMPARE(FileExists(Pattern(relative)), !expected.isEmpty());
+        // A session answers the same, first from a listing and then from its kept answer.
+        FileSearchSession session;
+        QCOMPARE(session.FileExists(Pattern(relative)), !expected.isEmpty());
+        QCOMPARE(session.FileExists(Pattern(relative)), !expected.isEmpty());
+    }
+
+    // A session lists a folder on its first wildcard and never again: what changes in the folder
+    // afterwards is not seen, which shows that no later pattern listed it anew.
+    void sessionListsEachFolderOnce()
+    {
+        QTemporaryDir folder;
+        const QString a = folder.filePath("a.mp3");
+        MediaFixtures::WriteFileAt(a, "");
+        FileSearchSession session;
+        QVERIFY(session.FileExists(folder.filePath("A*")));
+        QVERIFY(QFile::remove(a));
+        MediaFixtures::WriteFileAt(folder.filePath("b.mp3"), "");
+        QVERIFY(session.FileExists(folder.filePath("?.MP3")));
+        QVERIFY(session.FileExists(folder.filePath("a.*")));
+        QVERIFY(!session.FileExists(folder.filePath("b*")));
+        // Literal names are looked up as they are now.
+        QVERIFY(!session.FileExists(a));
+        QVERIFY(session.FileExists(folder.filePath("b.mp3")));
     }
 
     void patternWithoutFolderSearchesTheCurrentFolder()

@@ -109,8 +109,10 @@ random_between() {
 
 declare -A seen=()
 for trial in $(seq "$trials"); do
-    rm -f "$settings"/.mpsett.ini-*.tmp "$settings"/.mptemp.m3u-*.tmp
     start_on_old_files
+    # A kill inside a write leaves its temporary file: the start that follows removes it.
+    leftover=("$settings"/.mpsett.ini-*.tmp "$settings"/.mptemp.m3u-*.tmp)
+    [ ${#leftover[@]} -eq 0 ] || { echo "kill $((trial - 1)) left ${leftover[*]} past the next start"; exit 1; }
     # Every other kill lands before the settings are written or during it, the others after.
     if (( trial % 2 )); then
         delay=$(random_between 0 "$settings_to")

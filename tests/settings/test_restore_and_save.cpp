@@ -14,7 +14,9 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <tuple>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,13 +80,14 @@ private slots:
     void emptyLastRunPlaylistRestoresNothing();
     void closeWritesTheCurrentValuesInPlace();
     void restoreRunsOnceHoweverOftenTheWindowIsActivated();
-    void unwritableSettingsAreReportedOnceAndKept_data();
-    void unwritableSettingsAreReportedOnceAndKept();
+    void unreadableSettingsAreMovedAsideAndWrittenAnew_data();
+    void unreadableSettingsAreMovedAsideAndWrittenAnew();
     void garbageSettingsGiveDefaultsAndAreKept();
     void settingsFolderThatCannotBeCreated();
     void unreadableLastRunPlaylistIsReportedAndMovedAside_data();
     void unreadableLastRunPlaylistIsReportedAndMovedAside();
     void filesMovedAsideNeverReplaceEachOther();
+    void temporaryFilesOfKilledSavesAreRemovedAtStart();
 };
 
 void RestoreAndSaveTest::firstRunThenCloseWritesTheDefaults()
@@ -278,39 +281,61 @@ void RestoreAndSaveTest::restoreRunsOnceHoweverOftenTheWindowIsActivated()
     QCOMPARE(Contents(LastRunPlaylist(fixture)), fixture.SettingsFolder().toUtf8() + "/a.mp3\r\n");
 }
 
-void RestoreAndSaveTest::unwritableSettingsAreReportedOnceAndKept_data()
+void RestoreAndSaveTest::unreadableSettingsAreMovedAsideAndWrittenAnew_data()
 {
     QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<QPoint>("position");
 
     QTest::newRow("a folder in place of the file") << WithFolderInPlaceOf("mpsett.ini") << QPoint(0, 0);
-    // Only the first MiB is read: the keys found there count, but the file is never rewritten.
+    // Only the first MiB is read: the keys found there count.
     QTest::newRow("a file of 2 MiB") << WithFiles("[Form]\r\nleft=7\r\n" + QByteArray(2 << 20, 'x')) << QPoint(7, 0);
+    QTest::newRow("a pipe") << Prepare([](WindowFixture& f) {
+        QVERIFY(QDir().mkpath(f.SettingsFolder()));
+        QCOMPARE(mkfifo(QFile::encodeName(SettingsFile(f)).constData(), 0600), 0);
+    }) << QPoint(0, 0);
+    QTest::newRow("a link to a device") << Prepare([](WindowFixture& f) {
+        QVERIFY(QDir().mkpath(f.SettingsFolder()));
+        QVERIFY(QFile::link("/dev/zero", SettingsFile(f)));
+    }) << QPoint(0, 0);
+    QTest::newRow("a link that loops") << Prepare([](WindowFixture& f) {
+        QVERIFY(QDir().mkpath(f.SettingsFolder()));
+        QVERIFY(QFile::link(SettingsFile(f), SettingsFile(f)));
+    }) << QPoint(0, 0);
 }
 
-void RestoreAndSaveTest::unwritableSettingsAreReportedOnceAndKept()
+// What is in the settings file's place is reported once at start and kept under another name; the
+// close writes a new settings file, and the next run reads it without a word.
+void RestoreAndSaveTest::unreadableSettingsAreMovedAsideAndWrittenAnew()
 {
     QFETCH(Prepare, prepare);
     QFETCH(QPoint, position);
 
     WindowFixture fixture(prepare);
     TForm1& window = *fixture.window;
-    const QByteArray before = Contents(SettingsFile(fixture));
+    const QFileInfo info(SettingsFile(fixture));
+    const auto before = std::tuple(info.isSymLink(), info.isDir(), info.size());
     window.FormActivate();
     QCOMPARE(window.pos(), position);
-    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
-
-    AddEntries(window, {"/music/a.mp3"});
-    fixture.volume.SetVolumeCalls.clear();
-    window.FormClose();
-
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
-    QVERIFY2(fixture.dialogs.Errors[0].startsWith("Unable to write to " + SettingsFile(fixture) + ": "),
+    QVERIFY2(fixture.dialogs.Errors[0].startsWith("The settings file " + SettingsFile(fixture) + " could not be read"),
              qPrintable(fixture.dialogs.Errors[0]));
-    QVERIFY(Contents(SettingsFile(fixture)) == before);
-    // The steps after the failed write still ran.
-    QCOMPARE(fixture.volume.SetVolumeCalls, (QList<quint32> {0xFFFFFFFF}));
-    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/a.mp3\r\n");
+    const QStringList aside = QDir(fixture.SettingsFolder())
+                                  .entryList({"mpsett.ini.unreadable-*"}, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    const QFileInfo kept(fixture.SettingsFolder() + '/' + aside[0]);
+    QVERIFY(std::tuple(kept.isSymLink(), kept.isDir(), kept.size()) == before);
+
+    window.RadioButton3->click();
+    window.FormClose();
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY(!window.SaveFailedAtClose);
+    QVERIFY(QFileInfo(SettingsFile(fixture)).isFile() && !QFileInfo(SettingsFile(fixture)).isSymLink());
+    QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", 0), 10);
+
+    WindowFixture nextRun([&](WindowFixture&) { qputenv("XDG_CONFIG_HOME", fixture.configHome.path().toUtf8()); });
+    nextRun.window->FormActivate();
+    QVERIFY(nextRun.dialogs.Errors.isEmpty());
+    QCOMPARE(nextRun.window->RepeatMode, 10);
 }
 
 void RestoreAndSaveTest::garbageSettingsGiveDefaultsAndAreKept()
@@ -417,6 +442,26 @@ void RestoreAndSaveTest::filesMovedAsideNeverReplaceEachOther()
     QCOMPARE(Contents(moved[1]), "second");
     QCOMPARE(Contents(moved[2]), "third");
     QVERIFY2(moved[0].startsWith(path + ".unreadable-"), qPrintable(moved[0]));
+}
+
+// A save killed half-way leaves its hidden temporary file; the next start removes those, and only
+// those: names of another shape, folders and links stay.
+void RestoreAndSaveTest::temporaryFilesOfKilledSavesAreRemovedAtStart()
+{
+    const QStringList leftovers {".mpsett.ini-a1B2c3D4.tmp", ".mptemp.m3u-ZZZZZZZZ.tmp"};
+    const QStringList others {".mptemp.m3u-short.tmp", ".mptemp.m3u-a1B2c3D4.tmp.bak", "mptemp.m3u-a1B2c3D4.tmp",
+                              ".other.m3u-a1B2c3D4.tmp", ".mpsett.ini-a1B2c3D!.tmp"};
+    WindowFixture fixture([&](WindowFixture& f) {
+        for (const QString& name : leftovers + others)
+            MediaFixtures::WriteFileAt(f.SettingsFolder() + '/' + name, "half");
+        QVERIFY(QDir().mkpath(f.SettingsFolder() + "/.mptemp.m3u-folder00.tmp"));
+        QVERIFY(QFile::link(f.SettingsFolder() + "/.mpsett.ini-a1B2c3D!.tmp", f.SettingsFolder() + "/.mpsett.ini-link0000.tmp"));
+    });
+    fixture.window->FormActivate();
+    QStringList expected = others + QStringList {".mptemp.m3u-folder00.tmp", ".mpsett.ini-link0000.tmp"};
+    expected.sort();
+    QCOMPARE(QDir(fixture.SettingsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
 }
 
 PLAYER_TEST_MAIN(RestoreAndSaveTest)

@@ -2,7 +2,9 @@
 # The real program under Xvfb and openbox, started on a prepared settings folder (a settings file
 # with blanks, hex and a foreign key; a last-run playlist with comments, relative and absolute
 # lines, mixed line ends and missing files). It is closed once through the window manager's close
-# request and once through SIGTERM; after each run the settings file and the last-run playlist are
+# request, once through SIGTERM and once through SIGHUP (its terminal closed); once more, SIGTERM
+# comes while an error box waits for a click at start, and ends the program all the same. After
+# each run the settings file and the last-run playlist are
 # compared byte for byte with what they must be, and the window's frame with the saved position.
 set -euo pipefail
 program=$1
@@ -82,3 +84,30 @@ sed -i "s/^povtor=10/povtor=1/; s/^Left=120/Left=$left/; s/^top=90/top=$top/" "$
 kill -TERM "$player"
 expect_exit sigterm
 compare sigterm
+
+# Run 3: SIGHUP, as when the terminal the player was started from is closed: saved as for SIGTERM.
+start_player "$left $top" sighup
+xdotool windowmove "$window" 200 150
+sleep 1
+read -r left top < <(frame_corner "$window")
+echo "sighup: moved; frame at $left,$top"
+sed -i "s/^Left=.*\r$/Left=$left\r/; s/^top=.*\r$/top=$top\r/" "$expected/mpsett.ini"
+kill -HUP "$player"
+expect_exit sighup
+compare sighup
+
+# Run 4: a folder stands where the settings file should be. At start an error box says it was
+# moved aside and waits for a click; SIGTERM closes the box and the program, and the close writes
+# a new settings file (the defaults) and the playlist.
+mv "$settings/mpsett.ini" "$x11_work/mpsett.ini.run3"
+mkdir "$settings/mpsett.ini"
+x11_start_player "$program" "$x11_work/player-box.log"
+box=$(x11_wait_window '^Медиа плеер$')
+[ -n "$box" ] || { echo "box: no error box at start"; cat "$x11_work/player-box.log"; exit 1; }
+import -window root "$artefacts/settings_box.png"
+kill -TERM "$player"
+expect_exit box
+[ -f "$settings/mpsett.ini" ] || { echo "box: no new settings file was written"; exit 1; }
+ls -d "$settings"/mpsett.ini.unreadable-* >/dev/null || { echo "box: the folder was not kept aside"; exit 1; }
+cmp "$expected/mptemp.m3u" "$settings/mptemp.m3u" || { echo "box: the playlist was not saved"; exit 1; }
+echo "box: SIGTERM ended the program with the box open; settings written anew, playlist saved"
