@@ -7,8 +7,8 @@
 // The user is "nobody", in a child process (the tests run as root); the second user, who made the
 // folder or planted the links, is "daemon".
 #include "platform/IniFile.h"
-#include "tests/support/AsNobody.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/RerunAsNobody.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 
@@ -96,13 +96,13 @@ std::optional<Scene> SettingsFolderTest::SceneForThisRun(const Prepare& prepare)
 {
     const passwd* otherUser = getpwnam("daemon");
     const std::optional<uid_t> other = otherUser ? std::optional(otherUser->pw_uid) : std::nullopt;
-    const auto nobody = AsNobody::NobodyIds();
+    const passwd* nobody = getpwnam("nobody");
     if (!other || !nobody) {
         QTest::qSkip("there are no users \"nobody\" and \"daemon\" to play the user and the other user", __FILE__, __LINE__);
         return std::nullopt;
     }
-    Scene scene {qEnvironmentVariable(kSceneVariable), nobody->first, nobody->second, *other};
-    if (AsNobody::IsNobodyRun())
+    Scene scene {qEnvironmentVariable(kSceneVariable), nobody->pw_uid, nobody->pw_gid, *other};
+    if (RunningAsNobody())
         return scene;
     if (geteuid() != 0) {
         QTest::qSkip("only root can make the folders of two other users", __FILE__, __LINE__);
@@ -120,7 +120,8 @@ std::optional<Scene> SettingsFolderTest::SceneForThisRun(const Prepare& prepare)
         prepare(scene);
     }();
     if (!QTest::currentTestFailed())
-        AsNobody::RerunAsNobody({{kSceneVariable, scene.base}});
+        RerunAsNobody(QString::fromLatin1(QTest::currentTestFunction()) + u':' + QString::fromLocal8Bit(QTest::currentDataTag()),
+                      {{kSceneVariable, scene.base}});
     return std::nullopt;
 }
 

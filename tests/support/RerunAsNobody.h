@@ -7,6 +7,7 @@
 //     if (geteuid() == 0)
 //         return RerunAsNobody("testFunction:data row");
 //
+// The child finds RunningAsNobody() true, and any variables given added to its environment.
 // The child is a copy of the test program in a folder of its own that everyone may enter, so it
 // starts wherever the build folder lies (a clone below a folder of mode 0700, say); where even
 // that copy cannot be run, the failure says why.
@@ -24,9 +25,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-inline void RerunAsNobody(const QString& testFunctionAndRow)
+inline bool RunningAsNobody()
 {
-    QVERIFY2(!qEnvironmentVariableIsSet("TEST_DROPPED_ROOT"), "still root after dropping root");
+    return qEnvironmentVariableIsSet("TEST_DROPPED_ROOT");
+}
+
+inline void RerunAsNobody(const QString& testFunctionAndRow,
+                          const QList<std::pair<QString, QString>>& variables = {})
+{
+    QVERIFY2(!RunningAsNobody(), "still root after dropping root");
     const passwd* nobody = getpwnam("nobody");
     if (!nobody)
         QSKIP("running as root, and there is no user \"nobody\" to run this check as");
@@ -51,6 +58,8 @@ inline void RerunAsNobody(const QString& testFunctionAndRow)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TEST_DROPPED_ROOT", "1");
     environment.insert("TMPDIR", temporary);
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(temporary);
     const QByteArray cannotRun = "nobody cannot run " + QFile::encodeName(program)
