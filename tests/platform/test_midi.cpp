@@ -60,14 +60,18 @@ QByteArray TempoTrack()
     return VariableLength(0) + Tempo(500000) + VariableLength(4 * kDivision) + Tempo(250000) + VariableLength(4 * kDivision) + kEnd;
 }
 
-// Eight notes, each sounding for the first half of its quarter.
+// The bytes of one quarter of the note track.
+constexpr int kQuarterBytes = 13;
+
+// Eight short notes of an organ, which falls silent at once when let go: each sounds for the
+// first eighth of its quarter.
 QByteArray NoteTrack()
 {
-    QByteArray track = VariableLength(0) + QByteArray("\xC0\x00", 2);
+    QByteArray track = VariableLength(0) + QByteArray("\xC0\x10", 2);
     for (int i = 0; i < 8; ++i) {
         track += VariableLength(0) + QByteArray("\x90\x45\x70", 3);
-        track += VariableLength(kDivision / 2) + QByteArray("\x80\x45\x40", 3);
-        track += VariableLength(kDivision / 2);
+        track += VariableLength(kDivision / 8) + QByteArray("\x80\x45\x40", 3);
+        track += VariableLength(kDivision * 7 / 8);
         track += QByteArray("\xB0\x40\x00", 3); // a pedal up that ends the quarter
     }
     return track + kEnd;
@@ -177,7 +181,7 @@ private slots:
     }
 
     // A seek into the faster half plays from there: the next note starts where the tempo map puts
-    // it (200 ms after 2300 ms), not where the first tempo would (100 ms).
+    // it (150 ms after 2350 ms), not where the first tempo would (75 ms).
     void seekPlaysFromThere()
     {
         QTemporaryDir folder;
@@ -186,14 +190,14 @@ private slots:
             MpvMediaPlayer player(Recording(heard));
             player.FileName = m_song;
             player.Open();
-            player.SetPosition(2300);
+            player.SetPosition(2350);
             player.Play();
             QTRY_VERIFY_WITH_TIMEOUT(player.EndReached(), 20000);
         }
         const QList<qint16> samples = SamplesOf(heard);
         const double onset = FirstSoundMs(samples);
-        QVERIFY2(std::abs(onset - 200) <= 50, qPrintable(QString::number(onset)));
-        QVERIFY2(std::abs(samples.size() / 2.0 / kSampleRate * 1000 - 700) <= 100, qPrintable(QString::number(samples.size())));
+        QVERIFY2(std::abs(onset - 150) <= 50, qPrintable(QString::number(onset)));
+        QVERIFY2(std::abs(samples.size() / 2.0 / kSampleRate * 1000 - 650) <= 100, qPrintable(QString::number(samples.size())));
     }
 
     // Paused, the position stands (the engine plays in real time here: its pcm output would not);
@@ -262,7 +266,7 @@ private slots:
         qToLittleEndian<quint32>(quint32(rmid.size() - 8), rmid.data() + 4);
         QTest::newRow("as RIFF RMID") << rmid << kLengthMs;
         QTest::newRow("truncated in the last note") << song.left(song.size() - 12) << qint64(2750);
-        QTest::newRow("track length past the end") << Header(0, 1) + Chunk("MTrk", notes).left(8 + 3 + 4 * 14) << qint64(2000);
+        QTest::newRow("track length past the end") << Header(0, 1) + Chunk("MTrk", notes).left(8 + 3 + 4 * kQuarterBytes) << qint64(2000);
         QTest::newRow("running status at a track's start")
             << Header(0, 1) + Chunk("MTrk", VariableLength(0) + QByteArray("\x45\x70", 2) + notes) << qint64(-1);
         QTest::newRow("zero tracks") << Header(1, 0) << qint64(-1);
