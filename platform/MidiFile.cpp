@@ -3,7 +3,6 @@
 #include "platform/PlatformError.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -13,6 +12,9 @@ constexpr int kMaxTracks = 128;
 // The sound is handed on as a WAV stream, whose sizes are 32-bit: six hours fit well.
 constexpr double kMaxLengthMs = 6.0 * 3600 * 1000;
 constexpr qint64 kDefaultTempo = 500000; // 120 quarters a minute
+// The largest time in a track that a delta of the clean file can reach from its start, whatever
+// events were left out before it.
+constexpr qint64 kMaxTick = 0x0FFFFFFF;
 
 quint32 BigEndian(const char* bytes, int count)
 {
@@ -59,7 +61,7 @@ public:
         bool hasNote = false;
         while (m_at < m_size) {
             quint32 delta = 0;
-            if (!ReadVariableLength(delta) || m_at >= m_size || tick + delta > INT_MAX)
+            if (!ReadVariableLength(delta) || m_at >= m_size || tick + delta > kMaxTick)
                 break;
             tick += delta;
             quint8 byte = quint8(m_data[m_at]);
@@ -123,6 +125,11 @@ public:
                 track.append(event);
                 writtenTick = tick;
             }
+        }
+        // The end of the track stays where it was, after any events left out.
+        if (!track.isEmpty()) {
+            AppendVariableLength(track, quint32(lastTick - writtenTick));
+            track.append("\xFF\x2F\x00", 3);
         }
         return hasNote;
     }
@@ -231,8 +238,6 @@ MidiFile ReadMidiFile(const QByteArray& file)
                 hasNote = hasNote || trackHasNote;
                 midi.lastTick = std::max(midi.lastTick, trackLast);
                 tempos.insert(tempos.end(), trackTempos.begin(), trackTempos.end());
-                AppendVariableLength(track, 0);
-                track.append("\xFF\x2F\x00", 3);
                 tracks.append("MTrk");
                 AppendBigEndian(tracks, quint32(track.size()), 4);
                 tracks.append(track);
