@@ -15,7 +15,7 @@
 #include "platform/MpvMediaPlayer.h"
 #include "tests/support/MediaFixtures.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -174,7 +174,7 @@ double ReadAheadSeconds(const QString& file)
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir folder;
     const QString midi = MediaFixtures::WriteFile(folder.path(), "song.mid", ThreeMinuteSong());

@@ -178,11 +178,6 @@ void MpvMediaPlayer::Open()
     if (const QString failure = StartEngine(); !failure.isEmpty())
         FailOpen(path, failure);
 
-    // Replacing the engine's file closes the one open (and its video window). The new one loads
-    // paused, whatever the old one was doing.
-    ForgetFile();
-    int paused = 1;
-    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
     // What the engine loads: the file itself; for a MIDI file, the sound FluidSynth renders from it
     // (the protocol stays registered with the engine, so a second registration fails harmlessly);
     // for a CD track file, its track of the disc in the drive, as the only track the engine sees.
@@ -203,6 +198,12 @@ void MpvMediaPlayer::Open()
     } catch (const PlatformError& error) {
         FailOpen(path, error.Message());
     }
+
+    // Replacing the engine's file closes the one open (and its video window). The new one loads
+    // paused, whatever the old one was doing.
+    ForgetFile();
+    int paused = 1;
+    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
     const char* command[] = {"loadfile", url.constData(), "replace", fileOptions.constData(), nullptr};
     mpv_node result;
     if (m_mpv->command_ret(m_handle, command, &result) < 0)
