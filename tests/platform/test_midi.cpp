@@ -249,8 +249,8 @@ private slots:
             return player.Mode() == TMPModes::mpStopped && window.Image6->x() >= 377;
         };
         QTRY_VERIFY(repeatModeApplied());
-        QCOMPARE(player.FileName.section('/', -1), nextFile);
         QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+        QCOMPARE(player.FileName.section('/', -1), nextFile);
     }
 
     // Broken files give a clear error, or their playable part: never a crash or a hang.
