@@ -53,7 +53,7 @@ test-asan: deps
 # the run and is saved in the build folder as crash-*, to be replayed with `<fuzz target> <file>`.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = profile_file playlist_reader
+FUZZ_TARGETS = profile_file playlist_reader midi_file
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -74,7 +74,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
                                  "любые филы|*.*|"
                                  // The kinds common on Linux, after the nine the dialog opens with.
                                  "другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;*.wv;*.ape;*.mka;"
-                                 "*.mp4;*.mkv;*.webm|м3у8 плей лист|*.m3u8"),
+                                 "*.mp4;*.mkv;*.webm;*.midi;*.rmi|м3у8 плей лист|*.m3u8"),
         .FilterIndex = 9,
         .AllowMultiSelect = true,
         .ShowHidden = true,

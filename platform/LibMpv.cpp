@@ -53,6 +53,7 @@ LibMpv LookUpFunctions(void* library)
     LookUp(library, "mpv_terminate_destroy", functions.terminate_destroy);
     LookUp(library, "mpv_error_string", functions.error_string);
     LookUp(library, "mpv_free_node_contents", functions.free_node_contents);
+    LookUp(library, "mpv_stream_cb_add_ro", functions.stream_cb_add_ro);
     return functions;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 // The functions of libmpv that the media player calls. The program does not link libmpv: the
 // library and the ~190 libraries it needs (FFmpeg and everything FFmpeg needs) would be loaded
@@ -20,6 +21,7 @@ struct LibMpv {
     decltype(&mpv_terminate_destroy) terminate_destroy;
     decltype(&mpv_error_string) error_string;
     decltype(&mpv_free_node_contents) free_node_contents;
+    decltype(&mpv_stream_cb_add_ro) stream_cb_add_ro;
 
     // Loads the library at the first call and returns its functions; later calls return the same
     // ones. Throws PlatformError, whose text names the library and says why, when it cannot be

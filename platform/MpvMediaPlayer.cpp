@@ -1,10 +1,14 @@
 #include "platform/MpvMediaPlayer.h"
 
+#include "platform/CdTrack.h"
 #include "platform/LibMpv.h"
+#include "platform/MidiFile.h"
+#include "platform/MidiStream.h"
 #include "platform/NativePath.h"
 #include "platform/PlatformError.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -97,12 +101,6 @@ QString ReasonNotToOpen(const QString& path, const QByteArray& nativePath)
     }
     if (status.st_size == 0)
         return QStringLiteral("the file is empty");
-    const QString name = path.section(u'/', -1);
-    const QString suffix = name.contains(u'.') ? name.section(u'.', -1).toLower() : QString();
-    if (suffix == u"mid" || suffix == u"midi")
-        return QStringLiteral("it is a MIDI file; MIDI playback is not supported yet");
-    if (suffix == u"cda")
-        return QStringLiteral("it is a track of an audio CD; audio CD playback is not supported");
     return {};
 }
 
@@ -188,12 +186,33 @@ void MpvMediaPlayer::Open()
     if (const QString failure = StartEngine(); !failure.isEmpty())
         FailOpen(path, failure);
 
+    // What the engine loads: the file itself; for a MIDI file, the sound FluidSynth renders from it
+    // (the protocol stays registered with the engine, so a second registration fails harmlessly);
+    // for a CD track file, its track of the disc in the drive, as the only track the engine sees.
+    QByteArray url = nativePath;
+    QByteArray fileOptions;
+    try {
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(CdTrack::kFileSize + 1) : QByteArray();
+        if (LooksLikeMidi(head)) {
+            m_mpv->stream_cb_add_ro(m_handle, MidiStream::kProtocol, nullptr, MidiStream::Open);
+            url = MidiStream::UrlFor(nativePath);
+        } else if (path.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive) || head.mid(8, 4) == "CDDA") {
+            const QByteArray track = QByteArray::number(CdTrack::TrackNumberIn(head));
+            CdTrack::CheckAudioDisc();
+            url = "cdda://";
+            fileOptions = "cdrom-device=" + QByteArray(CdTrack::kDrive) + ",cdda-span-a=" + track + ",cdda-span-b=" + track;
+        }
+    } catch (const PlatformError& error) {
+        FailOpen(path, error.Message());
+    }
+
     // Replacing the engine's file closes the one open (and its video window). The new one loads
     // paused, whatever the old one was doing.
     ForgetFile();
     int paused = 1;
     m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
-    const char* command[] = {"loadfile", nativePath.constData(), "replace", nullptr};
+    const char* command[] = {"loadfile", url.constData(), "replace", fileOptions.constData(), nullptr};
     mpv_node result;
     if (m_mpv->command_ret(m_handle, command, &result) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));

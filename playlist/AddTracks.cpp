@@ -17,7 +17,7 @@ struct FolderMask {
     bool playlist;
 };
 constexpr std::size_t kDesignedMasks = 8;
-constexpr std::array<FolderMask, kDesignedMasks + 13> kFolderMasks {{
+constexpr std::array<FolderMask, kDesignedMasks + 15> kFolderMasks {{
     {"*.mp3", false},
     {"*.avi", false},
     {"*.wav", false},
@@ -38,6 +38,8 @@ constexpr std::array<FolderMask, kDesignedMasks + 13> kFolderMasks {{
     {"*.mp4", false},
     {"*.mkv", false},
     {"*.webm", false},
+    {"*.midi", false},
+    {"*.rmi", false},
     {"*.m3u8", true},
 }};
 

@@ -8,6 +8,9 @@ target_link_libraries(fuzz_profile_file PRIVATE platform)
 add_executable(fuzz_playlist_reader ${CMAKE_CURRENT_LIST_DIR}/fuzz_playlist_reader.cpp)
 target_link_libraries(fuzz_playlist_reader PRIVATE testsupport)
 
-foreach(target fuzz_profile_file fuzz_playlist_reader)
+add_executable(fuzz_midi_file ${CMAKE_CURRENT_LIST_DIR}/fuzz_midi_file.cpp)
+target_link_libraries(fuzz_midi_file PRIVATE platform)
+
+foreach(target fuzz_profile_file fuzz_playlist_reader fuzz_midi_file)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
 endforeach()

@@ -250,7 +250,7 @@ private slots:
         }) << "not a media file";
         QTest::newRow("MIDI file") << write("tune.mid", QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26))
                                    << "MIDI";
-        QTest::newRow("audio CD track") << write("Track01.cda", QByteArray(44, 'x')) << "audio CD";
+        QTest::newRow("audio CD track") << write("Track01.cda", QByteArray(44, 'x')) << "not a CD track file";
     }
 
     // A bad file gives an error that names it and says why, closes what was open and leaves the

@@ -70,7 +70,7 @@ private slots:
         for (const char* name : {"b.wav", "A.MP3", "c.Mp3", "track10.mp3", "track2.mp3", ".hidden.mp3",
                                  "x.mid", "c.mpg", "clip.avi", "sound.WMA", "cd.cda", "notes.txt",
                                  "new\nline.mp3", "bad\xff name.mp3", "sub/inner.mp3", "Album.mp3/in.mp3",
-                                 "p.webm", "o.MKV", "n.mp4", "m.mka", "l.ape", "k.wv", "j.AAC", "i.m4a", "h.flac",
+                                 "q.midi", "r.RMI", "p.webm", "o.MKV", "n.mp4", "m.mka", "l.ape", "k.wv", "j.AAC", "i.m4a", "h.flac",
                                  "g.Opus", "F.oga", "e.ogg", "D.OGG", "d10.ogg", "d9.ogg", "song.flac.part",
                                  "sub/inner.flac", "Disc.flac/in.flac"})
             MediaFixtures::WriteFileAt(m_scanned + PathFromNative(name), "media");
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(request.Filter, QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
                                                 "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
                                                 "любые филы|*.*|другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;"
-                                                "*.wv;*.ape;*.mka;*.mp4;*.mkv;*.webm|м3у8 плей лист|*.m3u8"));
+                                                "*.wv;*.ape;*.mka;*.mp4;*.mkv;*.webm;*.midi;*.rmi|м3у8 плей лист|*.m3u8"));
         QCOMPARE(request.FilterIndex, 9);
         QVERIFY(request.AllowMultiSelect && request.ShowHidden && request.CreatePrompt && request.NoDereferenceLinks);
         QVERIFY(fixture.dialogs.Errors.isEmpty());
@@ -254,14 +254,14 @@ private slots:
                                  "track2.mp3", "track10.mp3", "clip.avi", "b.wav", "sound.WMA", "x.mid", "cd.cda",
                                  "sub/inner.mp3", "b.wav", "x.mid", "c.mpg", "D.OGG", "d9.ogg", "d10.ogg",
                                  "e.ogg", "F.oga", "g.Opus", "Disc.flac", "h.flac", "i.m4a", "j.AAC", "k.wv",
-                                 "l.ape", "m.mka", "n.mp4", "o.MKV", "p.webm", "h.flac", "sub/inner.flac"})
+                                 "l.ape", "m.mka", "n.mp4", "o.MKV", "p.webm", "q.midi", "r.RMI", "h.flac", "sub/inner.flac"})
             expected.append(m_scanned + PathFromNative(name));
         QCOMPARE(window.ListBox1->Items().mid(5), expected);
         QVERIFY(m_scanned.size() > 300);
         VerifyViewsParallel(window);
         QCOMPARE(window.ListBox1->ItemIndex(), 0);
         QCOMPARE(window.ListBox2->ItemIndex(), 4);
-        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен:\n40"));
+        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен:\n42"));
         QCOMPARE(fixture.dialogs.DirectoryCaptions, QStringList {QStringLiteral("Выберите каталог")});
         QCOMPARE(fixture.dialogs.DirectoryStarts, QStringList {QString()});
         QCOMPARE(window.LastFolder, folder);
