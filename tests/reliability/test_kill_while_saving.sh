@@ -37,17 +37,19 @@ for name in a b c d; do : >"$work/music/$name.mp3"; done
 awk 'BEGIN { for (i = 0; i < 25000; i++) printf "../../music/a.mp3\n../../music/b.mp3\n../../music/c.mp3\n../../music/d.mp3\n" }' \
     >"$work/old/mptemp.m3u"
 
-# Starts the program on the old files and waits until it has read them and sits idle: its
-# processor time stands still. (It takes SIGTERM from the moment its window is up.)
+# Starts the program on the old files and waits until it has read them and sits idle: it catches
+# SIGTERM (from the moment its window is up) and its processor time stands still. Time standing
+# still alone could also be a program that the loaded machine has not run for a moment.
 start_on_old_files() {
     cp "$work/old/mpsett.ini" "$work/old/mptemp.m3u" "$settings/"
     "$program" >"$work/player.log" 2>&1 &
     player=$!
-    local used="" before="" still=0
+    local used="" before="" caught="" still=0
     for _ in $(seq 1000); do
         kill -0 "$player" 2>/dev/null || break
         used=$(awk '{ print $14 + $15 }' "/proc/$player/stat" 2>/dev/null || true)
-        if [ -n "$used" ] && [ "$used" = "$before" ]; then
+        caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$player/status" 2>/dev/null || true)
+        if [ -n "$used" ] && [ "$used" = "$before" ] && (( (0x${caught:-0} >> 14) & 1 )); then
             still=$((still + 1))
             [ "$still" -ge 3 ] && return 0
         else

@@ -89,7 +89,7 @@ compare sigterm
 start_player "$left $top" sighup
 xdotool windowmove "$window" 200 150
 sleep 1
-read -r left top < <(frame_corner "$window")
+read -r left top < <(x11_frame_corner "$window")
 echo "sighup: moved; frame at $left,$top"
 sed -i "s/^Left=.*\r$/Left=$left\r/; s/^top=.*\r$/top=$top\r/" "$expected/mpsett.ini"
 kill -HUP "$player"
