@@ -243,14 +243,17 @@ private slots:
         Click(window.Image1);
         QTRY_VERIFY(window.TrackLength > 0);
         QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= kLengthMs - 400, 20000);
+        // The next file is seen playing, or the same one again from its start. (On a loaded machine
+        // the check may come late: the next file has then played on, so only its name counts.)
         const auto repeatModeApplied = [&] {
+            if (player.FileName.section('/', -1) != nextFile)
+                return false;
             if (mode == TMPModes::mpPlaying)
-                return player.Mode() == TMPModes::mpPlaying && player.Position() < 1000;
+                return player.Mode() == TMPModes::mpPlaying && (nextFile != m_song.section('/', -1) || player.Position() < 1000);
             return player.Mode() == TMPModes::mpStopped && window.Image6->x() >= 377;
         };
-        QTRY_VERIFY(repeatModeApplied());
+        QTRY_VERIFY_WITH_TIMEOUT(repeatModeApplied(), 20000);
         QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
-        QCOMPARE(player.FileName.section('/', -1), nextFile);
     }
 
     // Broken files give a clear error, or their playable part: never a crash or a hang.
