@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -254,6 +255,36 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(repeatModeApplied(), 20000);
         QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+    }
+
+    // A folder added with the add-folder button takes its MIDI files by their mask, in the designed
+    // order of the masks, and the list plays them one after the other with the other media.
+    void folderOfMidiFilesPlaysInOrder()
+    {
+        QTemporaryDir folder;
+        MediaFixtures::WriteFile(folder.path(), "c.mid", Song());
+        MediaFixtures::WriteFile(folder.path(), "a.MID", Song());
+        MediaFixtures::Tone(folder.path(), "b.wav", 440, 0.5);
+        RealEngineWindow real(Pace::Untimed);
+        TForm1& window = *real.window;
+        real.dialogs.DirectoryAnswers = {folder.path()};
+        Click(window.Image12);
+        QCOMPARE(window.ListBox2->Items(), QStringList({"b.wav", "a.MID", "c.mid"}));
+
+        QStringList played;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString name = real.player.FileName.section('/', -1);
+            if (!name.isEmpty() && (played.isEmpty() || played.last() != name))
+                played << name;
+        });
+        watch.start(5);
+        window.ListBox1->SetItemIndex(0);
+        window.ListBox2->SetItemIndex(0);
+        Click(window.Image1);
+        QTRY_VERIFY_WITH_TIMEOUT(played.size() >= 4, 30000);
+        QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+        QCOMPARE(played.mid(0, 4), QStringList({"b.wav", "a.MID", "c.mid", "b.wav"}));
     }
 
     // Broken files give a clear error, or their playable part: never a crash or a hang.
