@@ -47,7 +47,7 @@ file(GLOB FUZZER_HEADER_DIRS /usr/lib/llvm-*/lib/clang/*/include)
 find_file(FUZZED_DATA_PROVIDER fuzzer/FuzzedDataProvider.h PATHS ${FUZZER_HEADER_DIRS} REQUIRED NO_DEFAULT_PATH)
 set(FUZZED_DATA_PROVIDER_DIR ${CMAKE_BINARY_DIR}/fuzzer-include)
 configure_file(${FUZZED_DATA_PROVIDER} ${FUZZED_DATA_PROVIDER_DIR}/fuzzer/FuzzedDataProvider.h COPYONLY)
-foreach(target profile_file playlist_reader)
+foreach(target profile_file playlist_reader midi_file)
     add_executable(fuzz_replay_${target}
         ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${target}.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplaySavedInputs.cpp)
     target_include_directories(fuzz_replay_${target} PRIVATE ${FUZZED_DATA_PROVIDER_DIR})
