@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,6 +78,13 @@ int ListFolderAndReadPlainly(const QByteArray& folder, const QByteArray& path)
         ++names;
     closedir(directory);
     return names + int(contents.size() > 0);
+}
+
+// The run of median time.
+Figures Median(std::vector<Figures> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.milliseconds < b.milliseconds; });
+    return runs[runs.size() / 2];
 }
 
 void WritePlainly(const QByteArray& path, const QByteArray& contents, bool sync)
@@ -182,20 +190,30 @@ int main(int argc, char** argv)
                 garbage.residentAdded / 1048576.0, window.ListBox3->Count());
 
     // 2,000 wildcard lines over the folder of ENTRIES files, each naming a different stretch of
-    // it ("track 01234? - *.mp3"), as a playlist written by hand on another system may.
+    // it ("track 01234? - *.mp3"), as a playlist written by hand on another system may. The last
+    // names a kind of file the folder does not hold, so the whole folder is read.
     const QByteArray wildcardPath = PathToNative(base) + "wildcards.m3u";
     QByteArray wildcards;
     constexpr int kWildcardLines = 2000;
     for (int i = 0; i < kWildcardLines; ++i) {
         const int index = int(qint64(i) * entries / kWildcardLines);
-        wildcards += PathToNative(base) + QStringLiteral("TRACK %1? - *.mp3").arg(index / 10, 5, 10, QLatin1Char('0')).toUtf8() + "\r\n";
+        const QString kind = i + 1 < kWildcardLines ? QStringLiteral("mp3") : QStringLiteral("ogg");
+        wildcards += PathToNative(base) + QStringLiteral("TRACK %1? - *.%2").arg(index / 10, 5, 10, QLatin1Char('0')).arg(kind).toUtf8() + "\r\n";
     }
     WritePlainly(wildcardPath, wildcards, false);
-    const Figures listing = Measure([&] { ListFolderAndReadPlainly(PathToNative(folder.path()), wildcardPath); });
-    Print("floor: list the folder once, read the file", listing, kWildcardLines);
-    window.ListBox3->Clear();
-    const Figures wildcardLoad = Measure([&] { window.LoadPlaylistFile(PathFromNative(wildcardPath), base); });
-    Print("LoadPlaylistFile: 2,000 wildcard lines, one folder", wildcardLoad, kWildcardLines);
+    // Taken in turns, five times each, and the medians compared, so that a change in the
+    // machine's load falls on both alike.
+    std::vector<Figures> listings;
+    std::vector<Figures> wildcardLoads;
+    for (int run = 0; run < 5; ++run) {
+        listings.push_back(Measure([&] { ListFolderAndReadPlainly(PathToNative(folder.path()), wildcardPath); }));
+        window.ListBox3->Clear();
+        wildcardLoads.push_back(Measure([&] { window.LoadPlaylistFile(PathFromNative(wildcardPath), base); }));
+    }
+    const Figures listing = Median(listings);
+    const Figures wildcardLoad = Median(wildcardLoads);
+    Print("floor: list the folder once, read the file (median)", listing, kWildcardLines);
+    Print("LoadPlaylistFile: 2,000 wildcard lines (median)", wildcardLoad, kWildcardLines);
     std::printf("  %d of %d lines found; %.2f x the floor's time\n", window.ListBox3->Count(), kWildcardLines,
                 wildcardLoad.milliseconds / listing.milliseconds);
     return 0;

@@ -2,9 +2,11 @@
 
 #include "platform/NativePath.h"
 
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <dirent.h>
@@ -62,17 +64,26 @@ bool IsAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A name as the search compares it: case-folded. Plain ASCII names, the common case, are folded
-// byte by byte, several times faster than full Unicode folding, which keeps a scan of a folder of
-// 100,000 files close to the cost of listing it.
-QString FoldedName(QByteArrayView bytes)
+// Sets `folded` to a name as the search compares it: case-folded. Plain ASCII names, the common
+// case, are folded byte by byte into the same buffer, several times faster than full Unicode
+// folding and without an allocation per name, which keeps a scan of a folder of 100,000 files
+// close to the cost of listing it.
+void FoldName(QByteArrayView bytes, QString& folded)
 {
-    if (!IsAscii(bytes))
-        return PathFromNative(bytes.toByteArray()).toCaseFolded();
-    QString folded(bytes.size(), Qt::Uninitialized);
+    if (!IsAscii(bytes)) {
+        folded = PathFromNative(bytes.toByteArray()).toCaseFolded();
+        return;
+    }
+    folded.resize(bytes.size());
     QChar* out = folded.data();
     for (const char c : bytes)
         *out++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+}
+
+QString FoldedName(QByteArrayView bytes)
+{
+    QString folded;
+    FoldName(bytes, folded);
     return folded;
 }
 
@@ -173,6 +184,63 @@ bool ComesBefore(const Match& a, const Match& b)
     return a.name < b.name;
 }
 
+// Length of a mask's plain beginning, up to its first wildcard: only a name that begins the same
+// can match the mask.
+qsizetype PlainBeginningLength(QStringView mask)
+{
+    qsizetype length = 0;
+    while (length < mask.size() && mask[length] != u'*' && mask[length] != u'?')
+        ++length;
+    return length;
+}
+
+// Case-folded masks of one folder, each with the indexes of the patterns that hold it.
+using FolderMasks = QHash<QString, QList<qsizetype>>;
+
+// Lists the folder once and sets the answer of every pattern whose mask a name matches. Each name
+// is tried only against the masks that share its plain beginning, looked up by hashing the name's
+// beginning at each length that those beginnings have; a mask that has matched is not tried
+// again, and the listing stops once every mask has matched.
+void MatchFolder(const QString& folder, const FolderMasks& masks, QList<bool>& answers)
+{
+    struct Mask {
+        QStringView text;
+        const QList<qsizetype>* patterns;
+    };
+    // By the length of the plain beginning (shortest first), then by the beginning itself.
+    std::map<qsizetype, QHash<QStringView, std::vector<Mask>>> byBeginning;
+    for (auto mask = masks.cbegin(); mask != masks.cend(); ++mask) {
+        const QStringView text = mask.key();
+        const qsizetype length = PlainBeginningLength(text);
+        byBeginning[length][text.left(length)].push_back({text, &mask.value()});
+    }
+    qsizetype unanswered = masks.size();
+    QString folded;
+    ForEachEntry(folder, [&](QByteArrayView name) {
+        FoldName(name, folded);
+        for (auto& [length, groups] : byBeginning) {
+            if (length > folded.size())
+                break;
+            const auto group = groups.find(QStringView(folded).left(length));
+            if (group == groups.end())
+                continue;
+            std::vector<Mask>& candidates = group.value();
+            for (std::size_t i = 0; i < candidates.size();) {
+                if (!MatchesMask(candidates[i].text, folded)) {
+                    ++i;
+                    continue;
+                }
+                for (const qsizetype pattern : *candidates[i].patterns)
+                    answers[pattern] = true;
+                candidates[i] = candidates.back();
+                candidates.pop_back();
+                --unanswered;
+            }
+        }
+        return unanswered > 0;
+    });
+}
+
 } // namespace
 
 bool FileExists(const QString& pattern)
@@ -214,40 +282,20 @@ QStringList FindFiles(const QString& pattern)
     return names;
 }
 
-FileSearchSession::Listing& FileSearchSession::ListingOf(const QString& folder)
+QList<bool> FilesExist(const QStringList& patterns)
 {
-    const auto found = m_listings.find(folder);
-    if (found != m_listings.end())
-        return *found;
-    Listing listing;
-    ForEachEntry(folder, [&](QByteArrayView name) {
-        listing.foldedNames.append(FoldedName(name));
-        return true;
-    });
-    std::sort(listing.foldedNames.begin(), listing.foldedNames.end());
-    return *m_listings.insert(folder, std::move(listing));
-}
-
-bool FileSearchSession::FileExists(const QString& pattern)
-{
-    const SplitPattern split = Split(pattern);
-    if (split.name.isEmpty() || !HasWildcard(split.name))
-        return ::FileExists(pattern);
-    const QString mask = split.name.toCaseFolded();
-    Listing& listing = ListingOf(split.folder);
-    const auto known = listing.answers.constFind(mask);
-    if (known != listing.answers.constEnd())
-        return *known;
-
-    // Only names that begin with the mask's plain characters can match.
-    qsizetype plain = 0;
-    while (plain < mask.size() && mask[plain] != u'*' && mask[plain] != u'?')
-        ++plain;
-    const QStringView prefix = QStringView(mask).left(plain);
-    bool found = false;
-    for (auto name = std::lower_bound(listing.foldedNames.cbegin(), listing.foldedNames.cend(), prefix);
-         !found && name != listing.foldedNames.cend() && name->startsWith(prefix); ++name)
-        found = MatchesMask(mask, *name);
-    listing.answers.insert(mask, found);
-    return found;
+    QList<bool> answers(patterns.size(), false);
+    QHash<QString, FolderMasks> masksByFolder;
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        const SplitPattern split = Split(patterns[i]);
+        if (split.name.isEmpty())
+            continue;
+        if (HasWildcard(split.name))
+            masksByFolder[split.folder][split.name.toCaseFolded()].append(i);
+        else
+            answers[i] = ExistsLiterally(patterns[i]);
+    }
+    for (auto folder = masksByFolder.cbegin(); folder != masksByFolder.cend(); ++folder)
+        MatchFolder(folder.key(), folder.value(), answers);
+    return answers;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,22 +24,8 @@ bool FileExists(const QString& pattern);
 // case-insensitive order, as a file manager lists them ("track2" before "track10").
 QStringList FindFiles(const QString& pattern);
 
-// FileExists for many patterns in a row, as for the lines of one playlist. Each folder that a
-// wildcard names is listed once, on its first use, and the patterns are then matched against its
-// names in memory: a playlist of thousands of wildcard lines over one big folder costs one listing
-// of that folder. Names are kept sorted, so a mask that starts with plain characters only looks at
-// the names that start with them, and the answer for a mask is kept for its repetitions. Entries
-// made or removed after their folder was listed are not seen: use one of these for one load.
-class FileSearchSession {
-public:
-    bool FileExists(const QString& pattern);
-
-private:
-    struct Listing {
-        QList<QString> foldedNames; // sorted
-        QHash<QString, bool> answers;  // by case-folded mask
-    };
-    Listing& ListingOf(const QString& folder);
-
-    QHash<QString, Listing> m_listings;
-};
+// FileExists for each of many patterns at once, as for the lines of one playlist: the answer at
+// index i is FileExists(patterns[i]). Each folder that wildcards name is listed once, and every
+// name is matched against all of that folder's masks as it is read, so a playlist of thousands of
+// wildcard lines over one big folder costs about one listing of that folder.
+QList<bool> FilesExist(const QStringList& patterns);

@@ -27,16 +27,21 @@ QString CandidateOfLine(const QByteArray& line, const QString& baseFolder)
 
 void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
 {
+    QStringList candidates;
+    ReadPlaylistLines(path, [&](const QByteArray& line) {
+        if (QString candidate = CandidateOfLine(line, baseFolder); !candidate.isEmpty())
+            candidates.append(std::move(candidate));
+    });
+    // Asked all at once, so that wildcard lines list their folder once for the whole file, not
+    // once per line.
+    const QList<bool> exists = FilesExist(candidates);
     // Kept aside and appended in one batch at the end: fast for a hundred thousand entries, and a
     // file that fails half-way appends nothing.
     QStringList accepted;
-    // Wildcard lines list their folder once for the whole file, not once per line.
-    FileSearchSession search;
-    ReadPlaylistLines(path, [&](const QByteArray& line) {
-        QString candidate = CandidateOfLine(line, baseFolder);
-        if (!candidate.isEmpty() && search.FileExists(candidate))
-            accepted.append(std::move(candidate));
-    });
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (exists[i])
+            accepted.append(std::move(candidates[i]));
+    }
     ListBox3->AddItems(accepted);
 }
 

@@ -171,9 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList accepted = window.ListBox3->Items();
     window.ListBox3->Clear();
 
-    // One listing per folder, as the load itself does: an input of many wildcard lines over a
-    // big folder (the one above, say) would otherwise list it again for every entry.
-    FileSearchSession search;
     qsizetype next = 0;
     for (const QString& entry : accepted) {
         const QByteArray bytes = PathToNative(entry);
@@ -184,9 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (lines[next].startsWith('#'))
             Fail("a comment was accepted", text);
         ++next;
-        if (!search.FileExists(entry))
-            Fail("an accepted entry is not there", text);
     }
+    // Asked all at once, as the load itself asks: an input of many wildcard lines over a big
+    // folder (the one above, say) would otherwise list it again for every entry.
+    if (FilesExist(accepted).contains(false))
+        Fail("an accepted entry is not there", text);
     if (!fixture->dialogs.Errors.isEmpty())
         Fail("reading a playlist showed an error box", text);
     return 0;

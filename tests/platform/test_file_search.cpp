@@ -118,29 +118,25 @@ private slots:
             found.append(PathToNative(name));
         QCOMPARE(found, expected);
         QCOMPARE(FileExists(Pattern(relative)), !expected.isEmpty());
-        // A session answers the same, first from a listing and then from its kept answer.
-        FileSearchSession session;
-        QCOMPARE(session.FileExists(Pattern(relative)), !expected.isEmpty());
-        QCOMPARE(session.FileExists(Pattern(relative)), !expected.isEmpty());
+        QCOMPARE(FilesExist({Pattern(relative)}), QList<bool>{!expected.isEmpty()});
     }
 
-    // A session lists a folder on its first wildcard and never again: what changes in the folder
-    // afterwards is not seen, which shows that no later pattern listed it anew.
-    void sessionListsEachFolderOnce()
+    // Many patterns at once, as a playlist's lines are asked: each answer is FileExists's for its
+    // pattern, whatever else shares its folder or its mask, and in the patterns' order.
+    void manyPatternsAreAnsweredAsEachAlone()
     {
-        QTemporaryDir folder;
-        const QString a = folder.filePath("a.mp3");
-        MediaFixtures::WriteFileAt(a, "");
-        FileSearchSession session;
-        QVERIFY(session.FileExists(folder.filePath("A*")));
-        QVERIFY(QFile::remove(a));
-        MediaFixtures::WriteFileAt(folder.filePath("b.mp3"), "");
-        QVERIFY(session.FileExists(folder.filePath("?.MP3")));
-        QVERIFY(session.FileExists(folder.filePath("a.*")));
-        QVERIFY(!session.FileExists(folder.filePath("b*")));
-        // Literal names are looked up as they are now.
-        QVERIFY(!session.FileExists(a));
-        QVERIFY(session.FileExists(folder.filePath("b.mp3")));
+        const QStringList patterns = {
+            Pattern("*.MP3"),        Pattern("notes.txt"),    Pattern("*.flac"),
+            Pattern("*.mp3"),        Pattern("missing.mp3"),  Pattern("numbered/track1?.mp3"),
+            Pattern("numbered/*"),   Pattern("*.mp3"),        Pattern("missing/*"),
+            Pattern("numbered/x*"),  Pattern("?"),            Pattern(""),
+            Pattern("ПЕСНЯ.*"),      Pattern("🎵?mp3"),       Pattern("песня.mp"),
+        };
+        QList<bool> each;
+        for (const QString& pattern : patterns)
+            each.append(FileExists(pattern));
+        QCOMPARE(FilesExist(patterns), each);
+        QVERIFY(each.contains(true) && each.contains(false));
     }
 
     void patternWithoutFolderSearchesTheCurrentFolder()
