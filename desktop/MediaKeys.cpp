@@ -23,6 +23,6 @@ MediaKeys::MediaKeys(TForm1& form)
     for (const auto& [key, action] : keys) {
         auto* shortcut = new QShortcut(QKeySequence(key), &form);
         shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, [action] { TApplication::RunShowingErrors(action); });
+        connect(shortcut, &QShortcut::activated, this, [action = action] { TApplication::RunShowingErrors(action); });
     }
 }
