@@ -28,6 +28,21 @@ QWidget* HintOwner(QWidget* widget)
     return widget;
 }
 
+// A hint may lie under the pointer (a list row's hint covers the row). Qt withdraws a hint when
+// the pointer leaves a control, and the pointer would leave the row for the hint window; so the
+// hint window lets the pointer through to what lies beneath, which also lets a click on the row
+// reach the row. Set when Qt prepares the window, before the window system has it: on X11 a hint
+// window whose flags differ from those the platform gives hints (always on top) is made again when
+// first shown, and the new window would not let the pointer through.
+void LetPointerThroughHint(QObject* receiver, const QEvent* event)
+{
+    if (event->type() != QEvent::Polish || !receiver->isWidgetType())
+        return;
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (widget->windowType() == Qt::ToolTip && !widget->testAttribute(Qt::WA_WState_Created))
+        widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -87,10 +102,12 @@ bool TApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos)
     THintInfo info {control, globalPos, control->toolTip()};
     if (OnShowHint)
         OnShowHint(info);
+    // The hint belongs to the control's window, not the control: Qt styles a hint as the widget it
+    // is given, and the lists' style sheets would paint it blue instead of the hint colour.
     if (info.HintStr.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control, {}, m_hintHidePause);
+        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control->window(), {}, m_hintHidePause);
     return true;
 }
 
@@ -115,6 +132,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
             const auto* help = static_cast<QHelpEvent*>(event);
             handled = ShowHintFor(static_cast<QWidget*>(receiver), help->globalPos() + kToolTipOffset);
         } else {
+            LetPointerThroughHint(receiver, event);
             handled = QApplication::notify(receiver, event);
         }
     });
