@@ -28,19 +28,20 @@ QWidget* HintOwner(QWidget* widget)
     return widget;
 }
 
-// A hint may lie under the pointer (a list row's hint covers the row). Qt withdraws a hint when
-// the pointer leaves a control, and the pointer would leave the row for the hint window; so the
-// hint window lets the pointer through to what lies beneath, which also lets a click on the row
-// reach the row. Set when Qt prepares the window, before the window system has it: on X11 a hint
-// window whose flags differ from those the platform gives hints (always on top) is made again when
-// first shown, and the new window would not let the pointer through.
+// A hint may lie under the pointer: a list row's hint covers the row. Qt withdraws a hint when the
+// pointer leaves a control, and an ordinary hint window would take the pointer from the row; so
+// hint windows let the pointer through to what lies beneath (a click on the row reaches the row).
+// The flags are set as Qt prepares the window, before the window system has one: on X11 Qt makes
+// a hint window again when it is first shown unless its flags already say "always on top", and
+// the window made again would no longer let the pointer through.
 void LetPointerThroughHint(QObject* receiver, const QEvent* event)
 {
     if (event->type() != QEvent::Polish || !receiver->isWidgetType())
         return;
     auto* widget = static_cast<QWidget*>(receiver);
     if (widget->windowType() == Qt::ToolTip && !widget->testAttribute(Qt::WA_WState_Created))
-        widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
+        widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint
+                                    | Qt::WindowTransparentForInput);
 }
 
 } // namespace
@@ -107,7 +108,8 @@ bool TApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos)
     if (info.HintStr.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control->window(), {}, m_hintHidePause);
+        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control->window(), {},
+                           m_hintHidePause);
     return true;
 }
 

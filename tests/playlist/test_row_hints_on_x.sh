@@ -2,8 +2,9 @@
 # The playlist's row hints on a real X server with a window manager, driven by real pointer motion.
 # Resting the pointer on a row's text shows the row's full path over the row; a second later it is
 # still there, in the hint colour (lime, not the list's blue); it stays while the pointer moves
-# along the row; on the next row it shows that row's path; below the last row it goes. A picture
-# button keeps its own hint, below the pointer. Run once as it is and once beside a CPU hog.
+# along the row, also past the end of its text; on the next row it shows that row's path; below the
+# last row it goes. A picture button keeps its own hint, below the pointer. Run once as it is and
+# once beside a CPU hog.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -92,7 +93,8 @@ scenario() {
     point_at 30 $(($(row_top 1) + 6))
     local first
     first=$(wait_for_hint $((client_y + $(row_top 1))))
-    [ "$(cut -d' ' -f2 <<<"$first")" = $((client_x + 7)) ] || { echo "$run: hint not at the list's left edge: $first"; exit 1; }
+    [ "$(cut -d' ' -f2 <<<"$first")" = $((client_x + 7)) ] ||
+        { echo "$run: hint not at the list's left edge: $first"; exit 1; }
     expect_hint_stays "$first" "row_hint_${run}_row1"
 
     # Along the same row, to the right and lower in the row: the same hint stays.
@@ -106,6 +108,9 @@ scenario() {
     [ "$(cut -d' ' -f4 <<<"$second")" != "$(cut -d' ' -f4 <<<"$first")" ] ||
         { echo "$run: row 2 shows a hint as wide as row 1's: $second"; exit 1; }
     expect_hint_stays "$second" "row_hint_${run}_row2"
+    # Past the end of the row's short text, near the list's right edge: still the row's hint.
+    point_at 280 $(($(row_top 2) + 2))
+    expect_hint_stays "$second" "row_hint_${run}_row2_past_text"
 
     # Below the last row there is no hint.
     point_at 60 300
@@ -116,7 +121,8 @@ scenario() {
     point_at 92 387
     local button
     button=$(wait_for_hint)
-    [ "$(cut -d' ' -f3 <<<"$button")" -gt $((client_y + 387)) ] || { echo "$run: the button's hint is not below the pointer: $button"; exit 1; }
+    [ "$(cut -d' ' -f3 <<<"$button")" -gt $((client_y + 387)) ] ||
+        { echo "$run: the button's hint is not below the pointer: $button"; exit 1; }
     expect_hint_stays "$button" "row_hint_${run}_button"
 
     kill "$player"
