@@ -85,6 +85,7 @@ PY
 scenario() {
     local run=$1
     x11_start_player "$program" "$x11_work/player-$run.log"
+    # Qt shows hints only in the active window; openbox activates a new window, as a click would.
     xdotool windowactivate --sync "$window"
     read -r client_x client_y _ _ < <(x11_client_geometry "$window")
 
