@@ -28,6 +28,22 @@ QWidget* HintOwner(QWidget* widget)
     return widget;
 }
 
+// A hint may lie under the pointer: a list row's hint covers the row. Qt withdraws a hint when the
+// pointer leaves a control, and an ordinary hint window would take the pointer from the row; so
+// hint windows let the pointer through to what lies beneath (a click on the row reaches the row).
+// The flags are set as Qt prepares the window, before the window system has one: on X11 Qt makes
+// a hint window again when it is first shown unless its flags already say "always on top", and
+// the window made again would no longer let the pointer through.
+void LetPointerThroughHint(QObject* receiver, const QEvent* event)
+{
+    if (event->type() != QEvent::Polish || !receiver->isWidgetType())
+        return;
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (widget->windowType() == Qt::ToolTip && !widget->testAttribute(Qt::WA_WState_Created))
+        widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint
+                                    | Qt::WindowTransparentForInput);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -87,10 +103,13 @@ bool TApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos)
     THintInfo info {control, globalPos, control->toolTip()};
     if (OnShowHint)
         OnShowHint(info);
+    // The hint belongs to the control's window, not the control: Qt styles a hint as the widget it
+    // is given, and the lists' style sheets would paint it blue instead of the hint colour.
     if (info.HintStr.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control, {}, m_hintHidePause);
+        QToolTip::showText(info.HintPos - kToolTipOffset, info.HintStr, control->window(), {},
+                           m_hintHidePause);
     return true;
 }
 
@@ -115,6 +134,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
             const auto* help = static_cast<QHelpEvent*>(event);
             handled = ShowHintFor(static_cast<QWidget*>(receiver), help->globalPos() + kToolTipOffset);
         } else {
+            LetPointerThroughHint(receiver, event);
             handled = QApplication::notify(receiver, event);
         }
     });

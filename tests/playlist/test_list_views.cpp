@@ -22,6 +22,28 @@ QString NameOf(int entry)
     return QStringLiteral("track %1.mp3").arg(entry);
 }
 
+// The hint window showing, or null.
+QWidget* ShownHintWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::ToolTip && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// The share of a widget's pixels, as it paints itself, that are of the given colour.
+double ShareOfColour(QWidget* widget, const QColor& colour)
+{
+    const QImage image = widget->grab().toImage();
+    int matching = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            matching += image.pixelColor(x, y) == colour;
+    }
+    return double(matching) / (image.width() * image.height());
+}
+
 // The window shown, with a playlist of kEntries entries and nothing selected.
 struct ShownWindow : WindowFixture {
     ShownWindow()
@@ -144,6 +166,10 @@ private slots:
         showHint(inRow2);
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), hintOfRow2);
+        // In the hint colour, not in the list's colours from its style sheet.
+        QWidget* hintWindow = ShownHintWindow();
+        QVERIFY(hintWindow);
+        QVERIFY(ShareOfColour(hintWindow, QColor(0, 255, 0)) > 0.5);
 
         // The hint lies over the row, at the list's left edge, wherever the pointer is in it.
         THintInfo info {&list, list.viewport()->mapToGlobal(inRow2), list.Hint()};
