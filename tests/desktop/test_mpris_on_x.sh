@@ -108,13 +108,14 @@ expect "title after next" "Second song" ctl metadata xesam:title
 expect "track id after next" "'/org/brovex/Player/Track/1'" ctl metadata mpris:trackid
 expect_caption "second.mp3"
 
+# The engine lands on an MP3 frame's start (26 ms apart), which may be just before the time asked.
 ctl position 10
 position=$(ctl position)
-awk -v p="$position" 'BEGIN { exit !(p >= 10 && p < 14) }' || fail "position $position after 'position 10'"
+awk -v p="$position" 'BEGIN { exit !(p >= 9.9 && p < 14) }' || fail "position $position after 'position 10'"
 echo "ok: position $position"
 ctl position 5-
 position=$(ctl position)
-awk -v p="$position" 'BEGIN { exit !(p >= 5 && p < 9) }' || fail "position $position after 'position 5-'"
+awk -v p="$position" 'BEGIN { exit !(p >= 4.9 && p < 9) }' || fail "position $position after 'position 5-'"
 echo "ok: position $position after a seek back"
 
 # The media keys, typed to the focused window.
