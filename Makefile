@@ -54,15 +54,19 @@ test-asan: deps
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS = profile_file playlist_reader midi_file
+# The playlist reader's longest seed (70 KB, so that lines cross the reader's chunks) would
+# otherwise set the length of every input the fuzzer makes, and an input of ten thousand lines
+# costs ten thousand file tests: the fuzzer makes short playlists, fast, and the long seeds are
+# replayed whole by `make test`.
+FUZZ_FLAGS_playlist_reader = -max_len=4096
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		"-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link $(SANITIZERS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZERS)" \
 		-DCMAKE_PROJECT_INCLUDE=$(CURDIR)/tests/fuzz/FuzzTargets.cmake
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(FUZZ_TARGETS:%=fuzz_%)
-	for target in $(FUZZ_TARGETS); do \
-		mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target && \
+	$(foreach target,$(FUZZ_TARGETS), \
+		mkdir -p $(FUZZ_BUILD_DIR)/corpus/$(target) && \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
-		$(FUZZ_BUILD_DIR)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus/$$target tests/fuzz/$$target || exit 1; \
-	done
+		$(FUZZ_BUILD_DIR)/fuzz_$(target) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_FLAGS_$(target)) \
+			-artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus/$(target) tests/fuzz/$(target) || exit 1;)
