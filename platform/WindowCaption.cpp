@@ -20,7 +20,7 @@ void SetCaption(QWidget& window, const QString& caption)
 void ShowCaptionExactly(QWidget& window)
 {
 #if QT_CONFIG(xcb)
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!window.windowTitle().isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     // Only a window that exists on the server has properties to replace.
     QWindow* handle = window.windowHandle();
@@ -28,13 +28,11 @@ void ShowCaptionExactly(QWidget& window)
     if (!handle || !handle->handle() || !x11 || !x11->display())
         return;
     Display* display = x11->display();
-    if (window.windowTitle().isEmpty()) {
-        const Window id = static_cast<Window>(handle->winId());
-        const unsigned char nothing[] = {0};
-        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_NAME", False),
-                        XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, nothing, 0);
-        XChangeProperty(display, id, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nothing, 0);
-    }
+    const Window id = static_cast<Window>(handle->winId());
+    const unsigned char nothing[] = {0};
+    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, nothing, 0);
+    XChangeProperty(display, id, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nothing, 0);
     XFlush(display);
 #else
     (void)window;

@@ -12,7 +12,5 @@ void SetCaption(QWidget& window, const QString& caption);
 // Makes the window system show the window's caption exactly as it is, also when it is empty. Qt
 // on X11 writes the application's name in place of an empty caption, so a caption that animates
 // through an empty frame would flash the program's name. Call after every change of the caption,
-// and when the window is created on the server. It also sends at once what Qt leaves waiting in
-// Xlib's buffer (the old-style WM_NAME), so that both caption properties change together and the
-// program is woken once for them, not twice.
+// and when the window is created on the server; a caption that is not empty is left as Qt wrote it.
 void ShowCaptionExactly(QWidget& window);
