@@ -283,7 +283,9 @@ bool TForm1::event(QEvent* event)
         NoteWindowPlace();
         break;
     case QEvent::WindowTitleChange:
-        // The ticker's frame is the caption as it stands, the empty one included.
+    case QEvent::WinIdChange:
+        // The ticker's frame is the caption as it stands, the empty one included, also when the
+        // window is created on the server after the caption was set.
         ShowCaptionExactly(*this);
         break;
     default:

@@ -409,6 +409,8 @@ void MpvMediaPlayer::WaitForLoad()
     const QDeadlineTimer deadline(kLoadTimeoutMs);
     while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired())
         HandleEvent(*m_mpv->wait_event(m_handle, deadline.remainingTime() / 1000.0));
+    // Events it left unread are not announced again until they are read.
+    m_eventsWaiting = true;
 }
 
 // The engine has closed the player's file, or the file failed while loading; reason says why
@@ -440,9 +442,11 @@ void MpvMediaPlayer::MediaEnded()
     m_pausedByUser = false;
 }
 
-// Runs on one of libmpv's threads: only asks the player's thread to read the events.
+// Runs on one of libmpv's threads: only notes that events wait and asks the player's thread to
+// read them.
 void MpvMediaPlayer::PostDrain()
 {
+    m_eventsWaiting = true;
     if (!m_drainPosted.exchange(true))
         QMetaObject::invokeMethod(this, [this] { DrainEvents(); }, Qt::QueuedConnection);
 }
@@ -450,6 +454,10 @@ void MpvMediaPlayer::PostDrain()
 void MpvMediaPlayer::DrainEvents()
 {
     m_drainPosted = false;
+    // Asking an engine that has announced nothing costs the thread a sleep (libmpv waits until a
+    // deadline that has already passed), and the clock asks every 300 ms, paused or not.
+    if (!m_eventsWaiting.exchange(false))
+        return;
     while (m_handle) {
         const mpv_event* event = m_mpv->wait_event(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)

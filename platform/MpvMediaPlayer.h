@@ -85,6 +85,7 @@ private:
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
     std::atomic<bool> m_drainPosted = false;
+    std::atomic<bool> m_eventsWaiting = true; // the engine announced events since they were last read
     double m_outputLevel = 100.0;
 
     FileState m_fileState = FileState::None;

@@ -9,13 +9,20 @@
 #include <X11/Xlib.h>
 #endif
 
+void SetCaption(QWidget& window, const QString& caption)
+{
+    // Before the window is on the server nothing is sent either way.
+    if (caption == window.windowTitle() && window.internalWinId() != 0)
+        return;
+    window.setWindowTitle(caption);
+}
+
 void ShowCaptionExactly(QWidget& window)
 {
 #if QT_CONFIG(xcb)
     if (!window.windowTitle().isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    // Only a window that exists on the server has properties to replace; one created later gets
-    // its caption when it is next set.
+    // Only a window that exists on the server has properties to replace.
     QWindow* handle = window.windowHandle();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!handle || !handle->handle() || !x11 || !x11->display())

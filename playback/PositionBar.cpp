@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "platform/PlatformError.h"
+#include "platform/WindowCaption.h"
 
 #include <QCursor>
 
@@ -57,7 +58,7 @@ void TForm1::MT1Timer()
         ResetDisplay();
         throw PlatformError(failure);
     }
-    setWindowTitle(NextTickerFrame(Ticker));
+    SetCaption(*this, NextTickerFrame(Ticker));
 
     TrackLength = static_cast<int>(std::min<qint64>(MediaPlayer1.Length(), std::numeric_limits<int>::max()));
     const int travel = ThumbTravel(*this);

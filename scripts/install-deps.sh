@@ -11,6 +11,8 @@ packages=(
     # tests: a real X server with a window manager, sound without a sound card, media generation,
     # screenshots and their checks
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick pulseaudio pulseaudio-utils ffmpeg python3 python3-pil
+    # the requests the program sends to the X server, watched while it is paused
+    xtrace
     # the desktop's ways in: MPRIS and one instance over the session bus, tested with playerctl
     # on a private bus; the desktop entry, metainfo and Debian package checked and built
     dbus playerctl desktop-file-utils appstream dpkg-dev file

@@ -1,5 +1,6 @@
 // The 300 ms clock and the position bar against the fake player: where the thumb stands, clicks
 // and drags on the bar, and the end of a track in each repeat mode.
+#include "tests/support/ErrorOf.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
@@ -48,9 +49,42 @@ int ScreenXOfWindow(TForm1& window, int offset)
 
 enum class EndBy { MediaEnded, ClickPastBarEnd, DragToBarEnd };
 
+// Counts what the clock asks of the window system: caption changes of the window, moves and
+// paints of the thumbs and the bar.
+class WindowWork : public QObject {
+public:
+    explicit WindowWork(TForm1& window) : m_window(window)
+    {
+        for (QObject* watched : std::initializer_list<QObject*> {&window, window.Image6, window.Image66, window.Panel1})
+            watched->installEventFilter(this);
+    }
+
+    int Captions = 0;
+    int Moves = 0;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && watched == &m_window)
+            ++Captions;
+        else if (event->type() == QEvent::Move && watched != &m_window)
+            ++Moves;
+        else if (event->type() == QEvent::Paint && watched != &m_window)
+            ++Paints;
+        return false;
+    }
+
+private:
+    TForm1& m_window;
+};
+
+enum class ClockState { Playing, Paused, FailedOpen };
+
 } // namespace
 
 Q_DECLARE_METATYPE(EndBy)
+Q_DECLARE_METATYPE(ClockState)
 
 class PositionBarTest : public QObject {
     Q_OBJECT
@@ -71,6 +105,8 @@ private slots:
     void whileDraggingOnlySecondThumbMoves();
     void releasePlaysFromThumb_data();
     void releasePlaysFromThumb();
+    void clockChangesOnlyWhatChanged_data();
+    void clockChangesOnlyWhatChanged();
 };
 
 void PositionBarTest::clockIsIdleWithoutTrack()
@@ -358,3 +394,55 @@ void PositionBarTest::releasePlaysFromThumb()
 
 PLAYER_TEST_MAIN(PositionBarTest)
 #include "test_position_bar.moc"
+
+void PositionBarTest::clockChangesOnlyWhatChanged_data()
+{
+    QTest::addColumn<ClockState>("state");
+    QTest::addColumn<bool>("thumbMoves");
+
+    // Playing, the thumb moves and the bar is painted anew: the counting sees real changes.
+    QTest::newRow("playing") << ClockState::Playing << true;
+    // Paused, the name goes on typing out in the caption, and nothing else changes.
+    QTest::newRow("paused") << ClockState::Paused << false;
+    // A file that failed to open at start leaves the ticker without text: every frame is empty.
+    QTest::newRow("failed open: empty frames") << ClockState::FailedOpen << false;
+}
+
+// The clock changes the caption only when the ticker's frame differs from the caption, and moves
+// and paints the thumb only when the position has changed.
+void PositionBarTest::clockChangesOnlyWhatChanged()
+{
+    QFETCH(ClockState, state);
+    QFETCH(bool, thumbMoves);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (state == ClockState::FailedOpen) {
+        fixture.player.FailingFiles = {"/music/a.mp3"};
+        AddEntries(window, {"/music/a.mp3"});
+        QVERIFY(!ErrorOf([&] { window.PlayCurrent(); }).isEmpty());
+    } else {
+        StartPlaying(fixture);
+        fixture.player.SetPlayingPosition(60000);
+    }
+    if (state == ClockState::Paused)
+        window.Image5Click();
+    window.MT1Timer();
+    QTest::qWait(50); // the paints the first tick asked for
+
+    WindowWork work(window);
+    int frameChanges = 0;
+    for (int tick = 1; tick <= 12; ++tick) {
+        const QString before = window.windowTitle();
+        if (state == ClockState::Playing)
+            fixture.player.SetPlayingPosition(60000 + tick * 1000);
+        window.MT1Timer();
+        frameChanges += window.windowTitle() != before;
+    }
+    QTest::qWait(50); // the paints the ticks asked for, if any
+    QCOMPARE(work.Captions, frameChanges);
+    QCOMPARE(frameChanges, state == ClockState::FailedOpen ? 0 : 12);
+    QCOMPARE(work.Moves > 0, thumbMoves);
+    QCOMPARE(work.Paints > 0, thumbMoves);
+}

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# While nothing on the screen changes, the program asks nothing of the X server. The program's
+# connection runs through xtrace, which logs every request it makes.
+#   1. A real MP3 plays into a PulseAudio null sink and is paused with a click on the Pause button:
+#      from then on the only requests are the ticker's captions, each a text the caption did not
+#      have just before (the name goes on typing out while paused); no paint, no move.
+#   2. The last-run playlist's only entry cannot be opened: the ticker has no text and every frame
+#      is the empty caption, which is then never sent again.
+set -euo pipefail
+program=$1
+artefacts=$2
+mkdir -p "$artefacts"
+source "$(dirname "$0")/../support/x11-session.sh"
+
+x11_start
+export XDG_RUNTIME_DIR="$x11_work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    -L "module-null-sink sink_name=quiet" -L module-native-protocol-unix >"$x11_work/pulse.log" 2>&1 &
+x11_pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start:"; cat "$x11_work/pulse.log"; exit 1; }
+
+export XDG_CONFIG_HOME="$x11_work/config"
+settings="$XDG_CONFIG_HOME/brovex-player"
+mkdir -p "$settings"
+printf '[Form]\r\nleft=0\r\ntop=0\r\n[MP]\r\nautoplay=1\r\n' >"$settings/mpsett.ini"
+ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:duration=120" "$x11_work/tone.mp3"
+head -c 8192 /dev/urandom >"$x11_work/noise.mp3"
+
+# Starts the program with its X connection through xtrace, logging to the file; sets $player and
+# $window. The program plays its last-run playlist at start (autoplay is on).
+start_traced() {
+    local log=$1 fake
+    for fake in $(shuf -i 200-899); do [ -e "/tmp/.X11-unix/X$fake" ] || break; done
+    xtrace -n -d "$DISPLAY" -D ":$fake" -o "$log" -- "$program" >"$x11_work/player.log" 2>&1 &
+    x11_pids+=($!)
+    # The main window is the program's window of the designed width (an error box may come too).
+    window=""
+    for _ in $(seq 600); do
+        for candidate in $(xdotool search --onlyvisible --classname brovex-player 2>/dev/null); do
+            [ "$(x11_client_geometry "$candidate" | cut -d' ' -f3)" = 402 ] && window=$candidate && break 2
+        done
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "the player's window never appeared"; cat "$x11_work/player.log"; exit 1; }
+    player=$(xdotool getwindowpid "$window")
+    x11_pids+=("$player")
+}
+
+# The number of requests of the log that set the window's caption (_NET_WM_NAME).
+captions_sent() {
+    grep -c 'ChangeProperty .*property=0x[0-9a-f]*("_NET_WM_NAME")' "$1" || true
+}
+
+# Waits until the log holds at least that many caption requests.
+wait_for_captions() {
+    for _ in $(seq 600); do
+        [ "$(captions_sent "$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    echo "the caption did not change $2 times"
+    exit 1
+}
+
+# Prints every request after the first lines of the log that is not a caption (_NET_WM_NAME or
+# WM_NAME) different from the one before it.
+needless_requests() {
+    awk -v from="$2" '
+        / Request\([0-9]+\)| [A-Z-]+-Request\(/ {
+            if (match($0, /property=0x[0-9a-f]+\("(_NET_WM_NAME|WM_NAME)"\)/)) {
+                property = substr($0, RSTART, RLENGTH)
+                value = $0
+                sub(/.* data=/, "", value)
+                unchanged = (property in last) && last[property] == value
+                last[property] = value
+                if (NR > from && unchanged)
+                    print "the same caption again: " $0
+            } else if (NR > from) {
+                print $0
+            }
+        }' "$1"
+}
+
+echo "== paused"
+log="$artefacts/quiet_paused.xtrace"
+rm -f "$log"
+printf '%s\r\n' "$x11_work/tone.mp3" >"$settings/mptemp.m3u"
+start_traced "$log"
+for _ in $(seq 300); do pactl list short sink-inputs | grep -q . && break; sleep 0.1; done
+pactl list short sink-inputs | grep -q . || { echo "no sound stream appeared"; exit 1; }
+# The Pause button (Image5) lies at 107,352 in the client area, 28 x 25; the pointer then leaves
+# the window, so that no button is hovered.
+xdotool mousemove --window "$window" 121 364 click 1
+xdotool mousemove 1020 760
+for _ in $(seq 300); do pactl list sink-inputs | grep -q 'Corked: yes' && break; sleep 0.1; done
+pactl list sink-inputs | grep -q 'Corked: yes' || { echo "the sound stream was not paused"; exit 1; }
+# Two more frames, and the buttons have been painted as the pointer left them.
+wait_for_captions "$log" $(($(captions_sent "$log") + 2))
+mark=$(wc -l <"$log")
+wait_for_captions "$log" $(($(captions_sent "$log") + 8))
+needless=$(needless_requests "$log" "$mark")
+echo "requests while paused: $(tail -n +"$((mark + 1))" "$log" | grep -c 'Request(' || true)"
+[ -z "$needless" ] || { echo "needless requests while paused:"; echo "$needless" | head -20; exit 1; }
+echo "only new captions were sent while paused"
+# It saves its last-run playlist as it ends: the next one is written after that.
+kill "$player"
+for _ in $(seq 300); do [ -e "/proc/$player" ] || break; sleep 0.1; done
+
+echo "== the empty frame"
+log="$artefacts/quiet_empty_frame.xtrace"
+rm -f "$log"
+cp "$x11_work/noise.mp3" "$settings/noise.mp3"
+printf 'noise.mp3\r\n' >"$settings/mptemp.m3u"
+start_traced "$log"
+# The error box about the file; Return closes it.
+box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Медиа плеер$' | head -n 1 || true)
+[ -n "$box" ] || { echo "no error box came"; cat "$x11_work/player.log"; exit 1; }
+wait_for_captions "$log" 1
+xdotool key Return
+for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || break; sleep 0.1; done
+mark=$(wc -l <"$log")
+# Ten ticks of the clock; any of them that sent the caption again would show.
+sleep 3
+sent=$(tail -n +"$((mark + 1))" "$log" | grep -c 'property=0x[0-9a-f]*("\(_NET_WM_NAME\|WM_NAME\)")' || true)
+echo "caption requests in 3 s with an empty frame: $sent"
+[ "$sent" -eq 0 ] || { tail -n +"$((mark + 1))" "$log" | grep 'WM_NAME' | head; exit 1; }
+net_name=$(xprop -id "$window" _NET_WM_NAME)
+[[ "$net_name" =~ ^[A-Z_]+\([A-Z_0-9]+\)\ =\ ?(\"\")?$ ]] || { echo "the caption is not empty: $net_name"; exit 1; }
+echo "the empty caption was sent once and stays"
