@@ -320,6 +320,20 @@ void MpvMediaPlayer::SetOutputLevel(double percent)
         m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
 }
 
+void MpvMediaPlayer::VideoWindowLost()
+{
+    if (!m_handle)
+        return;
+    // The engine's video thread is held for good, so a command that waits for the video would
+    // never return, and the engine can never be destroyed: it is told to stop without waiting
+    // (its sound then ends) and left behind, with its memory. The next Open starts a new engine.
+    const char* command[] = {"stop", nullptr};
+    m_mpv->command_async(m_handle, 0, command);
+    m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
+    m_handle = nullptr;
+    ForgetFile();
+}
+
 // Starts the engine unless it runs; returns why it could not start, or nothing.
 QString MpvMediaPlayer::StartEngine()
 {

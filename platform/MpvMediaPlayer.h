@@ -58,6 +58,12 @@ public:
     // at any time, also while nothing is open.
     void SetOutputLevel(double percent);
 
+    // The engine's video window has gone without the engine closing it: the X server cut the
+    // engine's connection (xkill on the window), and the engine's video thread is held where it
+    // met the cut (see VideoConnectionLoss). The file stops, as when the window is closed, and the
+    // engine is given up; the next Open starts a new one, with a new window.
+    void VideoWindowLost();
+
 private:
     enum class FileState { None, Loading, Loaded };
 
