@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
     // A video window killed from outside ends the video, not the program.
-    VideoConnectionLoss videoConnectionLoss(mediaPlayer, [&mediaPlayer] { mediaPlayer.VideoWindowLost(); });
+    VideoConnectionLoss videoConnectionLoss([&mediaPlayer] { mediaPlayer.VideoWindowLost(); });
 
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
-#include <QObject>
 #include <QThread>
 
 #include <mutex>
@@ -23,7 +21,6 @@ namespace {
 std::atomic<Display*> g_interfaceDisplay = nullptr;
 XIOErrorHandler g_previousHandler = nullptr;
 std::mutex g_lossMutex;
-QObject* g_receiver = nullptr;
 std::function<void()> g_onLoss;
 
 // Holds the calling thread for good, signals and all.
@@ -39,9 +36,9 @@ std::function<void()> g_onLoss;
 // Xlib's process-wide report of a broken connection. When it returns, Xlib ends the process. The
 // interface's own connection is left to the handler that was there before (Qt's: it names the
 // error and ends the program, as nothing can be shown without it). Any other connection is the
-// engine's, met by the engine's video thread: that thread is held here for good, so that neither
-// Xlib's exit nor the engine's further drawing on a dead connection is ever reached (the
-// graphics library's software output loops for ever on one), and the interface is told.
+// engine's, met by the engine's video thread: the player is told, and that thread is held here
+// for good, so that neither Xlib's exit nor the engine's further drawing on a dead connection is
+// ever reached (the graphics library's software output loops for ever on one).
 int OnConnectionBroken(Display* display)
 {
     const bool interfaceThread = QCoreApplication::instance()
@@ -50,22 +47,21 @@ int OnConnectionBroken(Display* display)
         return g_previousHandler(display);
     {
         const std::lock_guard lock(g_lossMutex);
-        if (!g_receiver)
+        if (!g_onLoss)
             return g_previousHandler(display);
         std::fprintf(stderr, "brovex-player: the video window's connection to the X server was cut; the video stops\n");
         std::fflush(stderr);
-        QMetaObject::invokeMethod(g_receiver, g_onLoss, Qt::QueuedConnection);
+        g_onLoss();
     }
     HoldThisThread();
 }
 
 } // namespace
 
-VideoConnectionLoss::VideoConnectionLoss(QObject& receiver, std::function<void()> onLoss)
+VideoConnectionLoss::VideoConnectionLoss(std::function<void()> onLoss)
 {
     {
         const std::lock_guard lock(g_lossMutex);
-        g_receiver = &receiver;
         g_onLoss = std::move(onLoss);
     }
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
@@ -77,14 +73,13 @@ VideoConnectionLoss::~VideoConnectionLoss()
 {
     XSetIOErrorHandler(g_previousHandler);
     const std::lock_guard lock(g_lossMutex);
-    g_receiver = nullptr;
     g_onLoss = nullptr;
 }
 
 #else
 
 // Without X11 there is no connection to lose.
-VideoConnectionLoss::VideoConnectionLoss(QObject&, std::function<void()>) {}
+VideoConnectionLoss::VideoConnectionLoss(std::function<void()>) {}
 VideoConnectionLoss::~VideoConnectionLoss() = default;
 
 #endif
