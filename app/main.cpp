@@ -13,6 +13,7 @@
 #include "platform/StartupGuard.h"
 #include "platform/TApplication.h"
 #include "platform/TerminationSignals.h"
+#include "platform/VideoConnectionLoss.h"
 #include "platform/WorkingDirectory.h"
 
 #include <cstdio>
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     application.SetDialogs(&dialogs);
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
+    // A video window killed from outside ends the video, not the program.
+    VideoConnectionLoss videoConnectionLoss([&mediaPlayer] { mediaPlayer.VideoWindowLost(); });
 
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});

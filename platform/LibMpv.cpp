@@ -44,6 +44,7 @@ LibMpv LookUpFunctions(void* library)
     LookUp(library, "mpv_initialize", functions.initialize);
     LookUp(library, "mpv_set_option_string", functions.set_option_string);
     LookUp(library, "mpv_command", functions.command);
+    LookUp(library, "mpv_command_async", functions.command_async);
     LookUp(library, "mpv_command_ret", functions.command_ret);
     LookUp(library, "mpv_set_property", functions.set_property);
     LookUp(library, "mpv_get_property", functions.get_property);

@@ -12,6 +12,7 @@ struct LibMpv {
     decltype(&mpv_initialize) initialize;
     decltype(&mpv_set_option_string) set_option_string;
     decltype(&mpv_command) command;
+    decltype(&mpv_command_async) command_async;
     decltype(&mpv_command_ret) command_ret;
     decltype(&mpv_set_property) set_property;
     decltype(&mpv_get_property) get_property;

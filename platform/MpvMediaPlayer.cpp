@@ -223,6 +223,8 @@ void MpvMediaPlayer::Open()
     m_loadFailure.clear();
 
     WaitForLoad();
+    if (m_videoLost)
+        FailOpen(path, QStringLiteral("its video window was killed while it loaded"));
     if (m_fileState == FileState::Loading)
         FailOpen(path, QStringLiteral("it did not load within %1 seconds (timed out)").arg(kLoadTimeoutMs / 1000));
     if (m_fileState != FileState::Loaded)
@@ -320,6 +322,28 @@ void MpvMediaPlayer::SetOutputLevel(double percent)
         m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
 }
 
+// Runs on the engine's video thread, which is then held: only hands the news on.
+void MpvMediaPlayer::VideoWindowLost()
+{
+    m_videoLost = true;
+    QMetaObject::invokeMethod(this, [this] { GiveUpEngine(); }, Qt::QueuedConnection);
+}
+
+// The engine's video thread is held for good, so a command that waits for the video would never
+// return, and the engine can never be destroyed: it is told to stop without waiting (its sound
+// then ends) and left behind, with its memory. The next Open starts a new engine.
+void MpvMediaPlayer::GiveUpEngine()
+{
+    if (m_handle && m_videoLost) {
+        const char* command[] = {"stop", nullptr};
+        m_mpv->command_async(m_handle, 0, command);
+        m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
+        m_handle = nullptr;
+        ForgetFile();
+    }
+    m_videoLost = false;
+}
+
 // Starts the engine unless it runs; returns why it could not start, or nothing.
 QString MpvMediaPlayer::StartEngine()
 {
@@ -383,6 +407,10 @@ void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
 // Stops the engine's file, if there is one, and forgets it.
 void MpvMediaPlayer::CloseFile()
 {
+    if (m_videoLost) {
+        GiveUpEngine();
+        return;
+    }
     if (m_handle && m_fileState != FileState::None) {
         const char* command[] = {"stop", nullptr};
         m_mpv->command(m_handle, command);
@@ -407,8 +435,9 @@ void MpvMediaPlayer::ForgetFile()
 void MpvMediaPlayer::WaitForLoad()
 {
     const QDeadlineTimer deadline(kLoadTimeoutMs);
-    while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired())
-        HandleEvent(*m_mpv->wait_event(m_handle, deadline.remainingTime() / 1000.0));
+    // The engine may wait for ever on a video window killed meanwhile: it is looked at every 0.1 s.
+    while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired() && !m_videoLost)
+        HandleEvent(*m_mpv->wait_event(m_handle, std::min<qint64>(deadline.remainingTime(), 100) / 1000.0));
     // Events it left unread are not announced again until they are read.
     m_eventsWaiting = true;
 }

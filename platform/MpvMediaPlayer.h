@@ -58,6 +58,13 @@ public:
     // at any time, also while nothing is open.
     void SetOutputLevel(double percent);
 
+    // The engine's video window has gone without the engine closing it: the X server cut the
+    // engine's connection (xkill on the window), and the engine's video thread is held where it
+    // met the cut (see VideoConnectionLoss). May be called on any thread. The file stops, as when
+    // the window is closed, and the engine is given up; the next Open starts a new one, with a
+    // new window.
+    void VideoWindowLost();
+
 private:
     enum class FileState { None, Loading, Loaded };
 
@@ -65,6 +72,7 @@ private:
     void DestroyEngine();
     [[noreturn]] void FailOpen(const QString& path, const QString& reason);
     void CloseFile();
+    void GiveUpEngine();
     void ForgetFile();
     void WaitForLoad();
     void FileClosed(const QString& reason);
@@ -86,6 +94,7 @@ private:
     mpv_handle* m_handle = nullptr;
     std::atomic<bool> m_drainPosted = false;
     std::atomic<bool> m_eventsWaiting = true; // the engine announced events since they were last read
+    std::atomic<bool> m_videoLost = false;  // set on the engine's video thread
     double m_outputLevel = 100.0;
 
     FileState m_fileState = FileState::None;
