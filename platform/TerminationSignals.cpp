@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -86,14 +85,11 @@ void DialogsUntilTermination::ShowError(const QString& text)
 TerminationSignals::TerminationSignals(QWidget& window, DialogsUntilTermination& dialogs)
     : m_window(window), m_dialogs(dialogs)
 {
-    // Logout: the session manager first asks every program to save its work, then ends it. Both
-    // moments close the window; whichever comes first does the work, since a window closes once.
+    // Logout: the session manager first asks every program to commit its data, then tells it to
+    // die, and Qt then quits. Only the end closes the window (and saves): the same request to
+    // commit also comes for a checkpoint of a session that goes on, where the program must not
+    // end.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(application, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) {
-                    m_dialogs.BeginEnding();
-                    m_window.close();
-                }, Qt::DirectConnection);
         connect(application, &QCoreApplication::aboutToQuit, this, [this] {
             m_dialogs.BeginEnding();
             m_window.close();
