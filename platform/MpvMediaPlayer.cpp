@@ -33,12 +33,15 @@ enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached 
 const MpvOptions& PlayerOptions()
 {
     static const MpvOptions options = {
-        // Nothing from the user's mpv setup: no config files, scripts or automatic profiles.
+        // Nothing from the user's mpv setup: no config files, scripts or automatic profiles; and
+        // none of the engine's own scripts (the console would run a Lua interpreter on a thread of
+        // its own, 4 MB, for a prompt the player never opens).
         {"config", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
         {"load-stats-overlay", "no"},
         {"load-auto-profiles", "no"},
+        {"load-osd-console", "no"},
         {"osc", "no"},
         // Local files only. FFmpeg may open nothing but files, and references from one file to
         // others (playlists, archives, EDL files, cue sheets) are not followed: such a file fails
