@@ -115,6 +115,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     Button1->setText(SystemDir);
     Button1->setText(Button1->text() + QStringLiteral("/"));
     Button1->setText(Button1->text() + QStringLiteral("mpsett.ini"));
+    StartEngineForLastPlaylist();
 
     HintItemIndex = -1;
     if (TApplication* application = TApplication::Instance())

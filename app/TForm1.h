@@ -186,6 +186,7 @@ public:
     void FormMouseMove();
 
     // --- settings/ ------------------------------------------------------------------------------
+    void StartEngineForLastPlaylist();
     void FormActivate();
     void FormClose();
     void MoveSettingsFileAside(const QString& reason);

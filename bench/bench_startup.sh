@@ -61,7 +61,8 @@ done
 awk -v a="${time_ms[$player]}" -v b="${time_ms[$floor]}" -v c="${rss_kb[$player]}" -v d="${rss_kb[$floor]}" \
     'BEGIN {printf "player / bare window: start %.2fx (goal 1.5x), idle memory %.2fx (goal 1.5x)\n", a / b, c / d}'
 
-# The engine is created at the first track: at idle no audio or video output may be loaded.
+# With no playlist to restore, the engine is created at the first track: at idle no audio or
+# video output may be loaded.
 "$player" >/dev/null 2>&1 &
 pid=$!
 sleep 2

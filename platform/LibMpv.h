@@ -6,7 +6,8 @@
 // The functions of libmpv that the media player calls. The program does not link libmpv: the
 // library and the ~190 libraries it needs (FFmpeg and everything FFmpeg needs) would be loaded
 // and initialised at every start, which takes longer than showing the window. It is loaded when
-// the first track is opened instead, and stays loaded until the program ends.
+// the first track is opened instead, or ahead of it while the window is built when a playlist
+// waits, and stays loaded until the program ends.
 struct LibMpv {
     decltype(&mpv_create) create;
     decltype(&mpv_initialize) initialize;

@@ -35,4 +35,8 @@ public:
     // Why the engine gave up the file opened last, after Open had returned: a sentence naming the
     // file, as a failed Open's error does. Empty when it did not, or when this was already asked.
     virtual QString TakePlaybackFailure() = 0;
+    // A track is likely to be opened soon: the player starts its engine ahead, so that the next
+    // Open does not wait for it. Opens no sound or video output and shows nothing; a failure to
+    // start is said by the next Open, as its own.
+    virtual void StartEngineAhead() = 0;
 };

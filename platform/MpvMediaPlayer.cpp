@@ -33,12 +33,15 @@ enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached 
 const MpvOptions& PlayerOptions()
 {
     static const MpvOptions options = {
-        // Nothing from the user's mpv setup: no config files, scripts or automatic profiles.
+        // Nothing from the user's mpv setup: no config files, scripts or automatic profiles; and
+        // none of the engine's own scripts (the console would run a Lua interpreter on a thread of
+        // its own, 4 MB, for a prompt the player never opens).
         {"config", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
         {"load-stats-overlay", "no"},
         {"load-auto-profiles", "no"},
+        {"load-osd-console", "no"},
         {"osc", "no"},
         // Local files only. FFmpeg may open nothing but files, and references from one file to
         // others (playlists, archives, EDL files, cue sheets) are not followed: such a file fails
@@ -172,6 +175,9 @@ MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
 
 MpvMediaPlayer::~MpvMediaPlayer()
 {
+    // An engine still starting ahead is waited for, and ended with the rest.
+    if (m_engineAhead.valid())
+        StartEngine();
     DestroyEngine();
 }
 
@@ -344,45 +350,84 @@ void MpvMediaPlayer::GiveUpEngine()
     m_videoLost = false;
 }
 
-// Starts the engine unless it runs; returns why it could not start, or nothing.
-QString MpvMediaPlayer::StartEngine()
+void MpvMediaPlayer::StartEngineAhead()
 {
-    if (m_handle)
-        return {};
-    try {
-        m_mpv = &LibMpv::Load();
-    } catch (const PlatformError& error) {
-        return error.Message();
-    }
-    // mpv_create() returns NULL unless numbers are written the C way, and Qt has switched to the
-    // user's locale by now (a Russian one writes "0,5").
-    std::setlocale(LC_NUMERIC, "C");
-    m_handle = m_mpv->create();
-    if (!m_handle)
-        return QStringLiteral("the media engine (libmpv) could not be started");
+    if (m_handle || m_engineAhead.valid())
+        return;
+    m_engineAhead = std::async(std::launch::async, [options = NewEngineOptions()] { return CreateEngine(options); });
+}
 
-    MpvOptions options = PlayerOptions();
-    options.append({"volume", QByteArray::number(m_outputLevel, 'f', 3)});
-    options += m_extraOptions;
+// The options of a new engine. From now on numbers are written the C way: mpv_create() returns
+// NULL otherwise, and Qt has switched to the user's locale (a Russian one writes "0,5"). That is
+// done here, on the player's thread, as changing the locale while other threads run is not safe.
+MpvOptions MpvMediaPlayer::NewEngineOptions() const
+{
+    std::setlocale(LC_NUMERIC, "C");
+    return PlayerOptions() + m_extraOptions;
+}
+
+// Makes and initialises an engine with the options given. Safe on any thread: it touches nothing
+// of the player's.
+MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& options)
+{
+    EngineStart start;
+    try {
+        start.mpv = &LibMpv::Load();
+    } catch (const PlatformError& error) {
+        start.failure = error.Message();
+        return start;
+    }
+    const LibMpv& mpv = *start.mpv;
+    mpv_handle* handle = mpv.create();
+    if (!handle) {
+        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        return start;
+    }
     for (const auto& [name, value] : options) {
-        if (const int error = m_mpv->set_option_string(m_handle, name.constData(), value.constData()); error < 0) {
-            DestroyEngine();
-            return QStringLiteral("the media engine refused its setting %1=%2 (%3)")
-                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(m_mpv->error_string(error)));
+        if (const int error = mpv.set_option_string(handle, name.constData(), value.constData()); error < 0) {
+            mpv.terminate_destroy(handle);
+            start.failure = QStringLiteral("the media engine refused its setting %1=%2 (%3)")
+                                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(mpv.error_string(error)));
+            return start;
         }
     }
     // Closing the engine's video window stops the file, where libmpv would quit the engine. The
     // player stays usable, and the next Open works as usual.
     const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
-    if (m_mpv->initialize(m_handle) < 0 || m_mpv->command(m_handle, closeWindow) < 0) {
-        DestroyEngine();
-        return QStringLiteral("the media engine (libmpv) could not be started");
+    if (mpv.initialize(handle) < 0 || mpv.command(handle, closeWindow) < 0) {
+        mpv.terminate_destroy(handle);
+        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        return start;
     }
-    m_mpv->observe_property(m_handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    m_mpv->observe_property(m_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    m_mpv->observe_property(m_handle, kPause, "pause", MPV_FORMAT_FLAG);
-    m_mpv->observe_property(m_handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv.observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv.observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv.observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv.observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    start.handle = handle;
+    return start;
+}
+
+// Starts the engine unless it runs, or takes the one started ahead; returns why it could not
+// start, or nothing. An engine that failed to start ahead is not tried again until the next call.
+QString MpvMediaPlayer::StartEngine()
+{
+    if (m_handle)
+        return {};
+    EngineStart start;
+    if (m_engineAhead.valid()) {
+        start = m_engineAhead.get();
+    } else {
+        start = CreateEngine(NewEngineOptions());
+    }
+    if (!start.handle)
+        return start.failure;
+    m_mpv = start.mpv;
+    m_handle = start.handle;
+    // The level may have been set while the engine was starting.
+    m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
     m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
+    // What the engine reported while it started ahead was announced to no one.
+    m_eventsWaiting = true;
     return {};
 }
 

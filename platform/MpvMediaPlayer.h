@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <atomic>
+#include <future>
 
 struct LibMpv;
 struct mpv_event;
@@ -17,7 +18,8 @@ struct mpv_handle;
 using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 
 // The media player over libmpv. The engine, and libmpv itself, start at the first Open, so the
-// program starts without loading the library or any sound or video output. Sound goes to the desktop's output and video to the
+// program starts without loading the library or any sound or video output; or ahead of it, on a
+// thread of their own, when a track is waiting to be played. Sound goes to the desktop's output and video to the
 // engine's own window. Only local files are played, and nothing from the user's mpv setup
 // (config files, scripts) is loaded. Closing the video window stops the file, which leaves the
 // player with nothing open (mpNotReady) until the next Open.
@@ -65,8 +67,22 @@ public:
     // new window.
     void VideoWindowLost();
 
+    // Starts the engine on a thread of its own, so that the next Open finds it running: loading
+    // libmpv and the libraries it needs takes longer than anything else in starting a track. Does
+    // nothing when the engine runs or is starting.
+    void StartEngineAhead() override;
+
 private:
     enum class FileState { None, Loading, Loaded };
+
+    // An engine made and initialised, or why it could not be.
+    struct EngineStart {
+        const LibMpv* mpv = nullptr;
+        mpv_handle* handle = nullptr;
+        QString failure;
+    };
+    MpvOptions NewEngineOptions() const;
+    static EngineStart CreateEngine(const MpvOptions& options);
 
     QString StartEngine();
     void DestroyEngine();
@@ -92,6 +108,7 @@ private:
     const MpvOptions m_extraOptions;
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
+    std::future<EngineStart> m_engineAhead;  // valid from StartEngineAhead until the next Open takes it
     std::atomic<bool> m_drainPosted = false;
     std::atomic<bool> m_eventsWaiting = true; // the engine announced events since they were last read
     std::atomic<bool> m_videoLost = false;  // set on the engine's video thread

@@ -20,8 +20,9 @@ packages=(
     libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
     # the standard dialogs in the user's language; a Russian locale for the tests
     qt6-translations-l10n locales
-    # benchmarks: the mpv command-line player as the floor of playback cost
-    mpv
+    # benchmarks: the mpv command-line player as the floor of playback cost; the sound server's
+    # client library to time the moment a stream starts
+    mpv libpulse-dev
     # sanitizers and fuzzing
     clang libclang-rt-14-dev
 )

@@ -7,6 +7,8 @@
 #include "platform/SafeFile.h"
 #include "platform/SettingsFolder.h"
 
+#include <QFileInfo>
+
 // What the player remembers from one run to the next: the window position and the four play
 // modes in the settings file (its path is Button1's caption), the playlist in the last-run
 // playlist next to it. Both are read at the first activation and written at close; in between
@@ -23,6 +25,15 @@ QString LastRunPlaylist(const QString& settingsFolder)
 }
 
 } // namespace
+
+// A last-run playlist will be restored: the engine starts now, beside the window's own start, so
+// that the first track (played at once with autoplay, or at the first Play) does not wait for it.
+// Without one nothing is loaded, and the program stays small at idle.
+void TForm1::StartEngineForLastPlaylist()
+{
+    if (QFileInfo(LastRunPlaylist(SystemDir)).size() > 0)
+        MediaPlayer1.StartEngineAhead();
+}
 
 void TForm1::MoveSettingsFileAside(const QString& reason)
 {

@@ -56,6 +56,18 @@ void VerifyNothingOpen(MpvMediaPlayer& player)
     QVERIFY(!player.EndReached());
 }
 
+// How many engines run in this process: each has one core thread.
+int EnginesRunning()
+{
+    int engines = 0;
+    for (const QString& thread : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name("/proc/self/task/" + thread + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mpv/mpv core")
+            ++engines;
+    }
+    return engines;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeInput)
@@ -359,6 +371,49 @@ private slots:
             QCOMPARE(player.TakePlaybackFailure(), QString());
             VerifyNothingOpen(player);
         }
+    }
+
+    // The engine started ahead runs before any Open, and the first Open plays with it rather than
+    // starting another.
+    void engineStartedAheadServesTheFirstOpen()
+    {
+        QCOMPARE(EnginesRunning(), 0);
+        MpvMediaPlayer player(kOutputsOff);
+        player.StartEngineAhead();
+        QTRY_COMPARE(EnginesRunning(), 1);
+        VerifyNothingOpen(player);
+
+        player.FileName = m_mp3;
+        player.Open();
+        player.Play();
+        QTRY_VERIFY(player.Position() > 0);
+        QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+        QCOMPARE(EnginesRunning(), 1);
+        player.StartEngineAhead(); // the engine runs: nothing more starts
+        QCOMPARE(EnginesRunning(), 1);
+    }
+
+    // An engine that cannot start ahead says nothing then; the next Open fails with the reason,
+    // naming the file, and each later Open tries anew. An engine started ahead and never used
+    // ends with the player.
+    void engineThatFailsToStartAheadIsReportedByOpen()
+    {
+        {
+            MpvMediaPlayer player({{"ao", "null"}, {"vo", "null"}, {"no-such-setting", "1"}});
+            player.StartEngineAhead();
+            player.FileName = m_mp3;
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const QString error = ErrorOf([&] { player.Open(); });
+                QVERIFY2(error.contains("refused its setting no-such-setting=1") && error.contains(m_mp3), qPrintable(error));
+                QCOMPARE(player.LastError(), error);
+                VerifyNothingOpen(player);
+            }
+        }
+        {
+            MpvMediaPlayer unused(kOutputsOff);
+            unused.StartEngineAhead();
+        }
+        QCOMPARE(EnginesRunning(), 0);
     }
 
     // The fake that the window's tests use follows the real engine, step by step.

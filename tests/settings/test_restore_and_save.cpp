@@ -78,6 +78,8 @@ private slots:
     void autoplayWithoutPlaylistOnlyDisablesTheBar();
     void autoplayErrorIsShownAndThePlayerStillOpens();
     void emptyLastRunPlaylistRestoresNothing();
+    void engineStartsAheadOnlyForALastRunPlaylist_data();
+    void engineStartsAheadOnlyForALastRunPlaylist();
     void closeWritesTheCurrentValuesInPlace();
     void restoreRunsOnceHoweverOftenTheWindowIsActivated();
     void unreadableSettingsAreMovedAsideAndWrittenAnew_data();
@@ -462,6 +464,26 @@ void RestoreAndSaveTest::temporaryFilesOfKilledSavesAreRemovedAtStart()
     expected.sort();
     QCOMPARE(QDir(fixture.SettingsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
              expected);
+}
+
+void RestoreAndSaveTest::engineStartsAheadOnlyForALastRunPlaylist_data()
+{
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<int>("startsAhead");
+    QTest::newRow("first run") << Prepare() << 0;
+    QTest::newRow("empty last-run playlist") << WithFiles(kFirstRunSettings, "") << 0;
+    QTest::newRow("a track in the last-run playlist") << WithFiles(kFirstRunSettings, "/music/a.mp3\r\n") << 1;
+}
+
+// The engine is asked to start while the window is being built, before the restore, and only
+// when there is a last run's playlist to restore.
+void RestoreAndSaveTest::engineStartsAheadOnlyForALastRunPlaylist()
+{
+    QFETCH(Prepare, prepare);
+    QFETCH(int, startsAhead);
+    WindowFixture fixture(prepare);
+    QCOMPARE(fixture.player.EngineStartsAhead, startsAhead);
+    QCOMPARE(fixture.player.Calls, QStringList());
 }
 
 PLAYER_TEST_MAIN(RestoreAndSaveTest)

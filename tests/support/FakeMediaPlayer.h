@@ -21,6 +21,7 @@ public:
     QHash<QString, qint64> Lengths; // length by file name; DefaultLength for the others
     qint64 DefaultLength = 180000;
     QHash<QString, TMediaTags> FileTags; // tags by file name; none for the others
+    int EngineStartsAhead = 0;           // calls of StartEngineAhead (not in Calls)
 
     // The playing position moves to ms, as if the media had played up to there.
     void SetPlayingPosition(qint64 ms);
@@ -38,6 +39,7 @@ public:
     void SetPosition(qint64 ms) override;
     qint64 Length() const override { return m_length; }
     bool EndReached() const override { return m_endReached; }
+    void StartEngineAhead() override { ++EngineStartsAhead; }
     TMPModes Mode() const override { return m_mode; }
     TMediaTags Tags() const override;
     QString TakePlaybackFailure() override { return std::exchange(m_playbackFailure, QString()); }
