@@ -1,10 +1,9 @@
 #include "platform/LibMpv.h"
 
 #include "platform/PlatformError.h"
+#include "platform/SharedLibrary.h"
 
 #include <QStringList>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -13,21 +12,6 @@ namespace {
 // client API has the same major version as the header the player was built with, since the
 // layout of the engine's structures changes between major versions.
 constexpr const char* kLibraryNames[] = {"libmpv.so.2", "libmpv.so"};
-
-QString LastLoaderError()
-{
-    const char* error = dlerror();
-    return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
-}
-
-// Looks up one function of the library; throws naming the function when the library lacks it.
-template <typename Function>
-void LookUp(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function)
-        throw PlatformError(QStringLiteral("it has no function %1").arg(QString::fromLatin1(name)));
-}
 
 LibMpv LookUpFunctions(void* library)
 {

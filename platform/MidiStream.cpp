@@ -1,5 +1,6 @@
 #include "platform/MidiStream.h"
 
+#include "platform/LibFluidSynth.h"
 #include "platform/MidiFile.h"
 #include "platform/NativePath.h"
 #include "platform/PlatformError.h"
@@ -7,13 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fluidsynth.h>
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -72,21 +71,11 @@ QByteArray WavHeader(qint64 dataBytes)
     return header;
 }
 
-// FluidSynth writes its warnings to the terminal; the player reports failures itself.
-void QuietFluidSynth()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-    });
-}
-
 // One open stream: a synthesizer and its player over one MIDI file.
 class Stream {
 public:
     // Throws PlatformError when the synthesizer cannot play the file.
-    Stream(MidiFile midi, const QString& soundFont) : m_midi(std::move(midi))
+    Stream(MidiFile midi, const QString& soundFont) : m_fluid(LibFluidSynth::Load()), m_midi(std::move(midi))
     {
         try {
             Start(soundFont);
@@ -121,7 +110,7 @@ public:
             if (m_carry.empty()) {
                 const qint64 frames = std::min<qint64>((count - done + kFrameBytes - 1) / kFrameBytes, 4096);
                 std::vector<short> samples(size_t(frames * 2));
-                fluid_synth_write_s16(m_synth, int(frames), samples.data(), 0, 2, samples.data(), 1, 2);
+                m_fluid.synth_write_s16(m_synth, int(frames), samples.data(), 0, 2, samples.data(), 1, 2);
                 m_carry.resize(samples.size() * sizeof(short));
                 std::memcpy(m_carry.data(), samples.data(), m_carry.size());
                 m_carryAt = 0;
@@ -143,11 +132,11 @@ public:
             return MPV_ERROR_GENERIC;
         const qint64 frame = std::max<qint64>(offset - kHeaderBytes, 0) / kFrameBytes;
         const qint64 tick = m_midi.TickAt(frame * 1000.0 / kSampleRate);
-        fluid_synth_all_sounds_off(m_synth, -1);
+        m_fluid.synth_all_sounds_off(m_synth, -1);
         // A player at the end of its file has stopped, and plays again from the new place.
-        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
-            fluid_player_play(m_player);
-        fluid_player_seek(m_player, int(tick));
+        if (m_fluid.player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            m_fluid.player_play(m_player);
+        m_fluid.player_seek(m_player, int(tick));
         m_carry.clear();
         m_offset = std::min<qint64>(offset, kHeaderBytes + frame * kFrameBytes);
         // An offset inside a frame: the frame is rendered, and its first bytes skipped.
@@ -161,35 +150,36 @@ public:
 private:
     void Start(const QString& soundFont)
     {
-        m_settings = new_fluid_settings();
+        m_settings = m_fluid.new_settings();
         if (!m_settings)
             throw PlatformError(QStringLiteral("the synthesizer could not be started"));
-        fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRate);
-        fluid_settings_setint(m_settings, "synth.lock-memory", 0);
-        fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+        m_fluid.settings_setnum(m_settings, "synth.sample-rate", kSampleRate);
+        m_fluid.settings_setint(m_settings, "synth.lock-memory", 0);
+        m_fluid.settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
         // The player's clock is the samples rendered, not the wall clock.
-        fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-        m_synth = new_fluid_synth(m_settings);
-        if (!m_synth || fluid_synth_sfload(m_synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
+        m_fluid.settings_setstr(m_settings, "player.timing-source", "sample");
+        m_synth = m_fluid.new_synth(m_settings);
+        if (!m_synth || m_fluid.synth_sfload(m_synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
             throw PlatformError(QStringLiteral("the SoundFont %1 could not be loaded").arg(soundFont));
-        m_player = new_fluid_player(m_synth);
-        if (!m_player || fluid_player_add_mem(m_player, m_midi.playable.constData(), m_midi.playable.size()) != FLUID_OK
-            || fluid_player_play(m_player) != FLUID_OK)
+        m_player = m_fluid.new_player(m_synth);
+        if (!m_player || m_fluid.player_add_mem(m_player, m_midi.playable.constData(), m_midi.playable.size()) != FLUID_OK
+            || m_fluid.player_play(m_player) != FLUID_OK)
             throw PlatformError(QStringLiteral("the synthesizer refused the MIDI file"));
     }
 
     void Release()
     {
         if (m_player) {
-            fluid_player_stop(m_player);
-            delete_fluid_player(m_player);
+            m_fluid.player_stop(m_player);
+            m_fluid.delete_player(m_player);
         }
         if (m_synth)
-            delete_fluid_synth(m_synth);
+            m_fluid.delete_synth(m_synth);
         if (m_settings)
-            delete_fluid_settings(m_settings);
+            m_fluid.delete_settings(m_settings);
     }
 
+    const LibFluidSynth& m_fluid;
     MidiFile m_midi;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
@@ -217,6 +207,7 @@ QByteArray MidiStream::UrlFor(const QByteArray& nativePath)
 {
     ReadMidiFile(ReadFile(nativePath));
     SoundFontOrThrow();
+    LibFluidSynth::Load();
     return Prefix() + nativePath;
 }
 
@@ -225,7 +216,6 @@ int MidiStream::Open(void*, char* uri, mpv_stream_cb_info* info)
     const QByteArray url(uri);
     if (!url.startsWith(Prefix()))
         return MPV_ERROR_LOADING_FAILED;
-    QuietFluidSynth();
     Stream* stream = nullptr;
     try {
         stream = new Stream(ReadMidiFile(ReadFile(url.mid(Prefix().size()))), SoundFontOrThrow());

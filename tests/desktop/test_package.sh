@@ -27,7 +27,7 @@ echo "contents: program, desktop entry, metainfo, icons 16 to 256"
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
-for needed in libmpv2 libqt6widgets6 libqt6dbus6 libjpeg62-turbo libc6; do
+for needed in libmpv2 libfluidsynth3 libqt6widgets6 libqt6dbus6 libjpeg62-turbo libc6; do
     grep -q "\b$needed\b" <<<"$depends" || fail "the package does not depend on $needed"
 done
 
