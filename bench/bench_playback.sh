@@ -17,13 +17,7 @@ seconds=20
 source "$source_dir/tests/support/x11-session.sh"
 work=$x11_work
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=bench" -L module-native-protocol-unix >"$work/pulse.log" 2>&1 &
-x11_pids+=($!)
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start:"; cat "$work/pulse.log"; exit 1; }
+x11_start_null_sink bench
 
 mp3="$work/tone.mp3"
 ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:duration=120" "$mp3"

@@ -16,18 +16,13 @@ source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
 export XDG_CONFIG_HOME="$x11_work/config"
-export XDG_RUNTIME_DIR="$x11_work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 settings="$XDG_CONFIG_HOME/brovex-player"
 music="$x11_work/Музыка"
 mkdir -p "$music"
 ffmpeg -v error -f lavfi -i sine=frequency=440:duration=60 "$music/first.mp3"
 ffmpeg -v error -f lavfi -i sine=frequency=660:duration=60 "$music/second one.mp3"
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=ci" -L module-native-protocol-unix >"$x11_work/pulse.log" 2>&1 &
-x11_pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+x11_start_null_sink ci
 
 fail() { echo "$*"; for log in "$x11_work"/*.log; do echo "--- $log"; cat "$log"; done; exit 1; }
 

@@ -63,11 +63,7 @@ export XDG_RUNTIME_DIR="$x11_work/runtime"
 mkdir -p "$XDG_CONFIG_HOME/brovex-player" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/brovex-player" "$XDG_RUNTIME_DIR"
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=ci" -L module-native-protocol-unix >"$x11_work/pulse.log" 2>&1 &
-x11_pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { cat "$x11_work/pulse.log"; fail "PulseAudio did not start"; }
+x11_start_null_sink ci
 
 # A busy machine: one process takes a core for the whole run.
 sha1sum /dev/zero &

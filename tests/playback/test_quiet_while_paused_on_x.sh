@@ -13,13 +13,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
-export XDG_RUNTIME_DIR="$x11_work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=quiet" -L module-native-protocol-unix >"$x11_work/pulse.log" 2>&1 &
-x11_pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start:"; cat "$x11_work/pulse.log"; exit 1; }
+x11_start_null_sink quiet
 
 export XDG_CONFIG_HOME="$x11_work/config"
 settings="$XDG_CONFIG_HOME/brovex-player"

@@ -38,6 +38,21 @@ x11_start() {
     fi
 }
 
+# Starts a PulseAudio server of the script's own whose only output is a null sink of the given
+# name, so that sound plays (and can be watched) without a sound card; exports XDG_RUNTIME_DIR, where
+# programs find the server. Ends the script when the server does not start within ten seconds.
+x11_start_null_sink() {
+    export XDG_RUNTIME_DIR="$x11_work/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+        -L "module-null-sink sink_name=$1" -L module-native-protocol-unix >"$x11_work/pulse.log" 2>&1 &
+    x11_pids+=($!)
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "PulseAudio did not start:"
+    cat "$x11_work/pulse.log"
+    exit 1
+}
+
 # Waits until a visible window whose title matches the pattern is mapped; prints its id, or
 # nothing when none came within a minute.
 x11_wait_window() {
