@@ -113,6 +113,11 @@ box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Медиа пле�
 wait_for_captions "$log" 1
 xdotool key Return
 for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || break; sleep 0.1; done
+# The caption becomes empty once, at a tick that may come only now on a slow machine (Qt writes
+# its fallback name first, which the program replaces by the empty text in the same tick).
+for _ in $(seq 300); do grep -q 'property=0x[0-9a-f]*("_NET_WM_NAME") .* data=;$' "$log" && break; sleep 0.1; done
+grep -q 'property=0x[0-9a-f]*("_NET_WM_NAME") .* data=;$' "$log" || { echo "the caption never became empty"; exit 1; }
+sleep 0.5
 mark=$(wc -l <"$log")
 # Ten ticks of the clock; any of them that sent the caption again would show.
 sleep 3
