@@ -47,10 +47,13 @@ mkdir -p "$settings"
 
 now_ns() { echo "${EPOCHREALTIME/./}000"; }
 
-# Milliseconds from $1 (ns) to the first stream that starts playing after it; "-" after 10 s.
+# Milliseconds from $1 (ns) to the first stream that starts playing after it; "-" after 10 s. The
+# watcher notes the time of each event as it comes, so the file is read only once the sound has
+# had a second to start: reading it meanwhile would take processor time from the start measured.
 ms_to_sound() {
     local since=$1 onset
-    for _ in $(seq 1000); do
+    sleep 1
+    for _ in $(seq 900); do
         onset=$(awk -v t="$since" '$3 == "playing" && $1 > t {print $1; exit}' "$work/onsets")
         [ -n "$onset" ] && { echo $(( (onset - since) / 1000000 )); return; }
         sleep 0.01
@@ -78,8 +81,8 @@ stop_process() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 # Each figure is a file of one value a round.
 record() { echo "$2" >>"$work/figure.$1"; }
 
-# Starts the program on the one-MP3 playlist, autoplay $1; sets $player and $window, and $launched
-# to the start's time.
+# Starts the program on the one-MP3 playlist, autoplay $1; sets $player, and $launched to the
+# start's time.
 launch_program() {
     printf '[Form]\r\nleft=0\r\ntop=0\r\n[MP]\r\nautoplay=%s\r\n' "$1" >"$settings/mpsett.ini"
     printf '%s\r\n' "$mp3" >"$settings/mptemp.m3u"
@@ -87,6 +90,11 @@ launch_program() {
     "$build/brovex-player" >>"$work/player.log" 2>&1 &
     player=$!
     x11_pids+=($player)
+}
+
+# Sets $window to the program's window. Looked for only after the launch has been timed: the
+# search asks the X server again and again, which would slow the start it waits for.
+find_window() {
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$player" | head -n 1)
     [ -n "$window" ] || { echo "the player's window never appeared"; cat "$work/player.log"; exit 1; }
 }
@@ -105,6 +113,7 @@ play_button=(88 364); pause_button=(121 364); stop_button=(154 364)
 program_round() {
     launch_program 1
     record program.launch "$(ms_to_sound "$launched")"
+    find_window
     sleep 3
     record program.rss "$(resident_mb "$player")"
     record program.wake_playing "$(wakeups "$player")"
@@ -114,6 +123,7 @@ program_round() {
     stop_process "$player"
 
     launch_program 0
+    find_window
     sleep 2
     record program.wake_idle "$(wakeups "$player")"
     record program.cold "$(ms_to_sound "$(click "${play_button[@]}")")"
