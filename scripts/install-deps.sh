@@ -13,6 +13,8 @@ packages=(
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick pulseaudio pulseaudio-utils ffmpeg python3 python3-pil
     # the requests the program sends to the X server, watched while it is paused
     xtrace
+    # a session manager of the X session protocol, built for the test of checkpoints and logout
+    libsm-dev libice-dev
     # the desktop's ways in: MPRIS and one instance over the session bus, tested with playerctl
     # on a private bus; the desktop entry, metainfo and Debian package checked and built
     dbus playerctl desktop-file-utils appstream dpkg-dev file

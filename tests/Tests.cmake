@@ -69,3 +69,9 @@ add_test(NAME reliability.test_kill_while_saving_fixed_seed
             $<TARGET_FILE:brovex-player> ${CMAKE_BINARY_DIR}/artefacts/fixed-seed)
 set_tests_properties(reliability.test_kill_while_saving_fixed_seed PROPERTIES
     ENVIRONMENT "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR};KILL_SEED=1215" LABELS reliability TIMEOUT 600)
+
+# A session manager of the X session protocol, for the end-to-end test of what a desktop session
+# asks of the program: save at a checkpoint, save and end at logout.
+pkg_check_modules(XSMP REQUIRED IMPORTED_TARGET sm ice)
+add_executable(xsmp_session_manager ${CMAKE_SOURCE_DIR}/tests/settings/xsmp_session_manager.cpp)
+target_link_libraries(xsmp_session_manager PRIVATE PkgConfig::XSMP)
