@@ -17,19 +17,11 @@ head -c 8192 /dev/urandom >"$settings/noise.mp3"
 printf '[MP]\nautoplay=1\n' >"$settings/mpsett.ini"
 printf 'noise.mp3\n' >"$settings/mptemp.m3u"
 
-# The caption may already be empty when the window is first seen, so the window is found as the
-# player's visible window of the designed width, not by its title.
+# The caption may already be empty when the window is first seen: the window is not found by it.
 "$program" >"$x11_work/player.log" 2>&1 &
 player=$!
 x11_pids+=("$player")
-window=""
-for _ in $(seq 600); do
-    for candidate in $(xdotool search --onlyvisible --pid "$player" 2>/dev/null); do
-        [ "$(x11_client_geometry "$candidate" | cut -d' ' -f3)" = 402 ] && window=$candidate && break 2
-    done
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "the player's window never appeared"; cat "$x11_work/player.log"; exit 1; }
+x11_find_main_window "$x11_work/player.log"
 initial=$(xprop -id "$window" _NET_WM_NAME)
 echo "first caption: $initial"
 

@@ -29,15 +29,7 @@ start_traced() {
     for fake in $(shuf -i 200-899); do [ -e "/tmp/.X11-unix/X$fake" ] || break; done
     xtrace -n -d "$DISPLAY" -D ":$fake" -o "$log" -- "$program" >"$x11_work/player.log" 2>&1 &
     x11_pids+=($!)
-    # The main window is the program's window of the designed width (an error box may come too).
-    window=""
-    for _ in $(seq 600); do
-        for candidate in $(xdotool search --onlyvisible --classname brovex-player 2>/dev/null); do
-            [ "$(x11_client_geometry "$candidate" | cut -d' ' -f3)" = 402 ] && window=$candidate && break 2
-        done
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "the player's window never appeared"; cat "$x11_work/player.log"; exit 1; }
+    x11_find_main_window "$x11_work/player.log"
     player=$(xdotool getwindowpid "$window")
     x11_pids+=("$player")
 }

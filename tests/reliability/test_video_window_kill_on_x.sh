@@ -26,20 +26,12 @@ wait_video_window() {
 }
 
 # Starts the player and finds its window. The caption may already name the playing video when the
-# window is first seen, so the window is the player's visible one of the designed width.
+# window is first seen: the window is not found by it.
 start_player() {
-    local run=$1
     "$program" >"$log" 2>&1 &
     player=$!
     x11_pids+=("$player")
-    window=""
-    for _ in $(seq 600); do
-        for candidate in $(xdotool search --onlyvisible --pid "$player" 2>/dev/null); do
-            [ "$(x11_client_geometry "$candidate" | cut -d' ' -f3)" = 402 ] && window=$candidate && break 2
-        done
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "$run: the player's window never appeared"; cat "$log"; exit 1; }
+    x11_find_main_window "$log"
 }
 
 # Kills the video window's connection and waits until the window is gone and the player has
@@ -70,7 +62,7 @@ run() {
     printf '#EXTM3U\n%s\n' "$media/clip.avi" >"$settings/mptemp.m3u"
 
     log="$x11_work/player-$run.log"
-    start_player "$run"
+    start_player
     local first
     first=$(wait_video_window "$run")
     kill_video_window "$run" "$first"

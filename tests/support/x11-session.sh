@@ -75,6 +75,23 @@ x11_start_player() {
     fi
 }
 
+# Waits for the player's main window, the program's visible window of the designed width (its
+# caption may be anything by then, even empty, and an error box may come too); sets $window. When
+# none comes within a minute, shows the log and ends the script.
+x11_find_main_window() {
+    local log=$1 candidate
+    window=""
+    for _ in $(seq 600); do
+        for candidate in $(xdotool search --onlyvisible --classname brovex-player 2>/dev/null); do
+            [ "$(x11_client_geometry "$candidate" | cut -d' ' -f3)" = 402 ] && window=$candidate && return 0
+        done
+        sleep 0.1
+    done
+    echo "the player's window never appeared"
+    cat "$log"
+    exit 1
+}
+
 # Prints "x y width height" of a window's client area on the screen.
 x11_client_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
