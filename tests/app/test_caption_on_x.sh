@@ -10,9 +10,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
-mkdir -p "$settings"
+x11_settings_folder
 head -c 8192 /dev/urandom >"$settings/noise.mp3"
 printf '[MP]\nautoplay=1\n' >"$settings/mpsett.ini"
 printf 'noise.mp3\n' >"$settings/mptemp.m3u"

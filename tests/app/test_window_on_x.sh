@@ -9,7 +9,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
-export XDG_CONFIG_HOME="$x11_work/config"
+x11_settings_folder
 x11_start_player "$program" "$x11_work/player.log"
 sleep 1
 read -r x y width height < <(x11_client_geometry "$window")

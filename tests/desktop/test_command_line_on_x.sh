@@ -15,8 +15,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
+x11_settings_folder
 music="$x11_work/Музыка"
 mkdir -p "$music"
 ffmpeg -v error -f lavfi -i sine=frequency=440:duration=60 "$music/first.mp3"

@@ -15,9 +15,7 @@ source "$(dirname "$0")/../support/x11-session.sh"
 x11_start
 x11_start_null_sink quiet
 
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
-mkdir -p "$settings"
+x11_settings_folder
 printf '[Form]\r\nleft=0\r\ntop=0\r\n[MP]\r\nautoplay=1\r\n' >"$settings/mpsett.ini"
 ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:duration=120" "$x11_work/tone.mp3"
 head -c 8192 /dev/urandom >"$x11_work/noise.mp3"

@@ -12,8 +12,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
+x11_settings_folder
 music="$x11_work/music"
 mkdir -p "$settings" "$music"
 # Names of different lengths, so that each row's hint has a width of its own.

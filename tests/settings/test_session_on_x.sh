@@ -14,9 +14,7 @@ source "$(dirname "$0")/../support/x11-session.sh"
 manager="$(dirname "$program")/xsmp_session_manager"
 
 x11_start
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
-mkdir -p "$settings"
+x11_settings_folder
 touch "$x11_work/song.mp3"
 # No authentication data of the user's is read or written.
 export ICEAUTHORITY="$x11_work/iceauthority"

@@ -13,8 +13,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
+x11_settings_folder
 music="$x11_work/music"
 mkdir -p "$settings/sub" "$music"
 touch "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$music/Кино.mp3"

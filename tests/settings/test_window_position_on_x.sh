@@ -12,9 +12,7 @@ mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/x11-session.sh"
 
 x11_start 1920x1080
-export XDG_CONFIG_HOME="$x11_work/config"
-settings="$XDG_CONFIG_HOME/brovex-player"
-mkdir -p "$settings"
+x11_settings_folder
 for _ in 1 2; do
     yes >/dev/null &
     x11_pids+=($!)

@@ -53,6 +53,14 @@ x11_start_null_sink() {
     exit 1
 }
 
+# Gives the program a settings folder of the script's own, not the user's: exports XDG_CONFIG_HOME
+# and sets $settings to the program's folder in it, which is made.
+x11_settings_folder() {
+    export XDG_CONFIG_HOME="$x11_work/config"
+    settings="$XDG_CONFIG_HOME/brovex-player"
+    mkdir -p "$settings"
+}
+
 # Waits until a visible window whose title matches the pattern is mapped; prints its id, or
 # nothing when none came within a minute.
 x11_wait_window() {
