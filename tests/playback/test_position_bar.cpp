@@ -392,9 +392,6 @@ void PositionBarTest::releasePlaysFromThumb()
     QCOMPARE(window.Image6->PictureName(), "BEG1");
 }
 
-PLAYER_TEST_MAIN(PositionBarTest)
-#include "test_position_bar.moc"
-
 void PositionBarTest::clockChangesOnlyWhatChanged_data()
 {
     QTest::addColumn<ClockState>("state");
@@ -446,3 +443,6 @@ void PositionBarTest::clockChangesOnlyWhatChanged()
     QCOMPARE(work.Moves > 0, thumbMoves);
     QCOMPARE(work.Paints > 0, thumbMoves);
 }
+
+PLAYER_TEST_MAIN(PositionBarTest)
+#include "test_position_bar.moc"
