@@ -5,9 +5,6 @@
 
 namespace {
 
-// Debian 12 ships FluidSynth 2 as libfluidsynth.so.3 (package libfluidsynth3).
-constexpr const char* kLibraryName = "libfluidsynth.so.3";
-
 LibFluidSynth LookUpFunctions(void* library)
 {
     LibFluidSynth functions {};
@@ -36,31 +33,14 @@ LibFluidSynth LookUpFunctions(void* library)
     return functions;
 }
 
-// The library stays loaded until the program ends: the engine may still hold a stream of it.
-LibFluidSynth LoadFunctions()
-{
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    QString reason;
-    if (library) {
-        try {
-            return LookUpFunctions(library);
-        } catch (const PlatformError& error) {
-            dlclose(library);
-            reason = error.Message();
-        }
-    } else {
-        reason = LastLoaderError();
-    }
-    throw PlatformError(QStringLiteral("the MIDI synthesizer library %1 could not be loaded (%2)")
-                            .arg(QString::fromLatin1(kLibraryName), reason));
-}
-
 } // namespace
 
 const LibFluidSynth& LibFluidSynth::Load()
 {
     // Initialised once, also when several threads ask at the same time; when loading throws, the
-    // next call tries again.
-    static const LibFluidSynth functions = LoadFunctions();
+    // next call tries again. Debian 12 ships FluidSynth 2 as libfluidsynth.so.3 (package
+    // libfluidsynth3). The library stays loaded: the engine may still hold a stream of it.
+    static const LibFluidSynth functions = LoadFunctions({"libfluidsynth.so.3"},
+                                                         QStringLiteral("the MIDI synthesizer library"), LookUpFunctions);
     return functions;
 }

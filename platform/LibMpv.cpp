@@ -3,16 +3,10 @@
 #include "platform/PlatformError.h"
 #include "platform/SharedLibrary.h"
 
-#include <QStringList>
-
 namespace {
 
-// Debian 12 ships libmpv 0.35 as libmpv.so.2 (package libmpv2). The unversioned name, from the
-// development package or a build of one's own, may be another release: it is taken only when its
-// client API has the same major version as the header the player was built with, since the
-// layout of the engine's structures changes between major versions.
-constexpr const char* kLibraryNames[] = {"libmpv.so.2", "libmpv.so"};
-
+// The library's functions, when its client API has the same major version as the header the
+// player was built with: the layout of the engine's structures changes between major versions.
 LibMpv LookUpFunctions(void* library)
 {
     decltype(&mpv_client_api_version) apiVersion;
@@ -42,33 +36,15 @@ LibMpv LookUpFunctions(void* library)
     return functions;
 }
 
-// Tries each name in turn. The library found stays loaded until the program ends: the player
-// makes and destroys engines with it again and again, and FFmpeg is not made to be unloaded.
-LibMpv LoadFunctions()
-{
-    QStringList failures;
-    for (const char* name : kLibraryNames) {
-        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            failures << LastLoaderError();
-            continue;
-        }
-        try {
-            return LookUpFunctions(library);
-        } catch (const PlatformError& error) {
-            dlclose(library);
-            failures << QStringLiteral("%1: %2").arg(QString::fromLatin1(name), error.Message());
-        }
-    }
-    throw PlatformError(QStringLiteral("the media engine library %1 could not be loaded (%2)")
-                            .arg(QString::fromLatin1(kLibraryNames[0]), failures.join(QStringLiteral("; "))));
-}
-
 } // namespace
 
 const LibMpv& LibMpv::Load()
 {
-    // Initialised once; when loading throws, the next call tries again.
-    static const LibMpv functions = LoadFunctions();
+    // Initialised once; when loading throws, the next call tries again. Debian 12 ships libmpv 0.35
+    // as libmpv.so.2 (package libmpv2); the unversioned name, from the development package or a
+    // build of one's own, may be another release. The library stays loaded: the player makes and
+    // destroys engines with it again and again, and FFmpeg is not made to be unloaded.
+    static const LibMpv functions = LoadFunctions({"libmpv.so.2", "libmpv.so"},
+                                                  QStringLiteral("the media engine library"), LookUpFunctions);
     return functions;
 }
