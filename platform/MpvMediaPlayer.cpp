@@ -413,12 +413,7 @@ QString MpvMediaPlayer::StartEngine()
 {
     if (m_handle)
         return {};
-    EngineStart start;
-    if (m_engineAhead.valid()) {
-        start = m_engineAhead.get();
-    } else {
-        start = CreateEngine(NewEngineOptions());
-    }
+    const EngineStart start = m_engineAhead.valid() ? m_engineAhead.get() : CreateEngine(NewEngineOptions());
     if (!start.handle)
         return start.failure;
     m_mpv = start.mpv;
