@@ -1,12 +1,12 @@
 #include "app/TForm1.h"
 
-#include "platform/AccessibleValue.h"
-#include "platform/DropPaths.h"
-#include "platform/Fonts.h"
-#include "platform/SettingsFolder.h"
-#include "platform/SkinResources.h"
-#include "platform/TApplication.h"
-#include "platform/WindowCaption.h"
+#include "platform/controls/AccessibleValue.h"
+#include "platform/controls/DropPaths.h"
+#include "platform/controls/Fonts.h"
+#include "platform/controls/SkinResources.h"
+#include "platform/controls/TApplication.h"
+#include "platform/files/SettingsFolder.h"
+#include "platform/windowsystem/WindowCaption.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/FileDialogs.h"
-#include "platform/MediaPlayer.h"
-#include "platform/OutputVolume.h"
+#include "platform/dialogs/FileDialogs.h"
+#include "platform/engine/MediaPlayer.h"
+#include "platform/engine/OutputVolume.h"
 #include "skin/Ticker.h"
 #include "ui_TForm1Layout.h"
 
@@ -25,7 +25,7 @@ struct TForm1Services {
 // The player's one window. Its controls come from the layout (TForm1Layout.ui) under their own
 // names; its event handlers are methods named after control and event; the operations they share
 // are methods named for what they do. Each subsystem folder defines its own handlers and
-// operations:
+// operations (the program's entry, which builds it, is main.cpp at the top):
 //   app/       construction, layout, the routing of window events
 //   playlist/  the playlist files, adding tracks, the list views
 //   playback/  transport, the clock and position bar, volume and mute

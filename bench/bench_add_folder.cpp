@@ -8,10 +8,10 @@
 #include "PrivateSettings.h"
 
 #include "app/TForm1.h"
-#include "platform/MpvMediaPlayer.h"
-#include "platform/MpvOutputVolume.h"
-#include "platform/NativePath.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
+#include "platform/core/NativePath.h"
+#include "platform/engine/MpvMediaPlayer.h"
+#include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/FakeDialogs.h"
 
 #include <QElapsedTimer>

@@ -11,8 +11,8 @@
 // MIDI file is rendered as it plays and not whole before.
 //
 //   bench_midi [ROUNDS]
-#include "platform/MidiStream.h"
-#include "platform/MpvMediaPlayer.h"
+#include "platform/engine/MidiStream.h"
+#include "platform/engine/MpvMediaPlayer.h"
 #include "tests/support/MediaFixtures.h"
 
 #include <QCoreApplication>

@@ -7,11 +7,11 @@
 #include "PrivateSettings.h"
 
 #include "app/TForm1.h"
-#include "platform/MpvMediaPlayer.h"
-#include "platform/MpvOutputVolume.h"
-#include "platform/NativePath.h"
-#include "platform/QtDialogs.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
+#include "platform/core/NativePath.h"
+#include "platform/dialogs/QtDialogs.h"
+#include "platform/engine/MpvMediaPlayer.h"
+#include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/WindowInput.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "desktop/CommandLine.h"
 
-#include "platform/NativePath.h"
+#include "platform/core/NativePath.h"
 
 #include <QDir>
 #include <QRegularExpression>

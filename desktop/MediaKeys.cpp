@@ -1,7 +1,7 @@
 #include "desktop/MediaKeys.h"
 
 #include "app/TForm1.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
 
 #include <QShortcut>
 

@@ -3,10 +3,10 @@
 #include "app/TForm1.h"
 #include "desktop/CommandLine.h"
 #include "desktop/MprisAdaptors.h"
-#include "platform/FileSearch.h"
-#include "platform/NativePath.h"
-#include "platform/PlatformError.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/PlatformError.h"
+#include "platform/files/FileSearch.h"
 
 #include <QCoreApplication>
 #include <QDBusError>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MediaPlayer.h"
+#include "platform/engine/MediaPlayer.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

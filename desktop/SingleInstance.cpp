@@ -1,6 +1,6 @@
 #include "desktop/SingleInstance.h"
 
-#include "platform/NativePath.h"
+#include "platform/core/NativePath.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
-#include "platform/PlatformError.h"
-#include "platform/WindowCaption.h"
+#include "platform/core/PlatformError.h"
+#include "platform/windowsystem/WindowCaption.h"
 
 #include <QCursor>
 

@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
 
-#include "platform/FileSearch.h"
+#include "platform/files/FileSearch.h"
 #include "playlist/DisplayName.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
 
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/TForm1.h"
 
-#include "platform/FileSearch.h"
-#include "platform/NativePath.h"
-#include "platform/SafeFile.h"
+#include "platform/core/NativePath.h"
+#include "platform/files/FileSearch.h"
+#include "platform/files/SafeFile.h"
 #include "playlist/DisplayName.h"
 #include "playlist/PlaylistLines.h"
 

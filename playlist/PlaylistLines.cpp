@@ -1,7 +1,7 @@
 #include "playlist/PlaylistLines.h"
 
-#include "platform/PlatformError.h"
-#include "platform/SafeFile.h"
+#include "platform/core/PlatformError.h"
+#include "platform/files/SafeFile.h"
 
 #include <QStringDecoder>
 

@@ -1,11 +1,11 @@
 #include "app/TForm1.h"
 
-#include "platform/FileSearch.h"
-#include "platform/IniFile.h"
-#include "platform/MoveAside.h"
-#include "platform/PlatformError.h"
-#include "platform/SafeFile.h"
-#include "platform/SettingsFolder.h"
+#include "platform/core/PlatformError.h"
+#include "platform/files/FileSearch.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/MoveAside.h"
+#include "platform/files/SafeFile.h"
+#include "platform/files/SettingsFolder.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "settings/WindowPosition.h"
 
 #include "app/TForm1.h"
-#include "platform/WindowFrame.h"
+#include "platform/windowsystem/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -9,13 +9,21 @@ set(TEST_ENVIRONMENT
     "LC_ALL=C.UTF-8"
     "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
-# Every tests/<area>/test_<name>.cpp is one QtTest program and one CTest test named <area>.<name>.
+# The tests' folders mirror the product's: tests/<area>/test_<name>.cpp tests the code of <area>/
+# (tests/platform/engine/ that of platform/engine/). Each is one QtTest program, <area>_test_<name>,
+# and one CTest test, <area>.test_<name>, with "/" in the area written as "_" and "." there.
+function(test_area_of file result)
+    get_filename_component(dir ${file} DIRECTORY)
+    file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR}/tests ${dir})
+    string(REPLACE "/" "." area ${area})
+    set(${result} ${area} PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/test_*.cpp)
 foreach(source ${TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
-    get_filename_component(dir ${source} DIRECTORY)
-    get_filename_component(area ${dir} NAME)
-    set(target "${area}_${name}")
+    test_area_of(${source} area)
+    string(REPLACE "." "_" target "${area}_${name}")
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE testsupport PkgConfig::MPV)
     add_test(NAME ${area}.${name} COMMAND ${target})
@@ -27,8 +35,7 @@ endforeach()
 file(GLOB_RECURSE SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/test_*.sh)
 foreach(script ${SCRIPT_TESTS})
     get_filename_component(name ${script} NAME_WE)
-    get_filename_component(dir ${script} DIRECTORY)
-    get_filename_component(area ${dir} NAME)
+    test_area_of(${script} area)
     add_test(NAME ${area}.${name}
         COMMAND bash ${script} $<TARGET_FILE:brovex-player> ${CMAKE_BINARY_DIR}/artefacts)
     set_tests_properties(${area}.${name} PROPERTIES

@@ -5,7 +5,7 @@
 
 #include "TestMain.h"
 
-#include "platform/QtDialogs.h"
+#include "platform/dialogs/QtDialogs.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

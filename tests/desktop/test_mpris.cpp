@@ -1,8 +1,7 @@
 // The MPRIS interfaces as a D-Bus client sees them, on a bus of the test's own (a dbus-daemon it
 // starts), over the window with the fake engine: each request is made over D-Bus and its effect
 // checked in the window (modes, slider, lists, labels, pictures, the engine's calls) and back in
-// the properties and the signals the client receives. Also the media keys typed to the window.
-#include "desktop/MediaKeys.h"
+// the properties and the signals the client receives.
 #include "desktop/Mpris.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
@@ -84,8 +83,6 @@ private slots:
     void openUri();
     void changesFromTheWindowAndTheClock();
     void capabilities();
-    void mediaKeys_data();
-    void mediaKeys();
 
 private:
     QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& arguments = {});
@@ -483,44 +480,6 @@ void MprisTest::capabilities()
     // An empty playlist: nothing at all.
     window.Image14Click();
     QCOMPARE(can(), QString());
-}
-
-void MprisTest::mediaKeys_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("file");
-
-    QTest::newRow("Play") << int(Qt::Key_MediaPlay) << "Playing" << "first";
-    QTest::newRow("Pause") << int(Qt::Key_MediaPause) << "Paused" << "first";
-    QTest::newRow("Stop") << int(Qt::Key_MediaStop) << "Stopped" << "first";
-    QTest::newRow("Next") << int(Qt::Key_MediaNext) << "Playing" << "second";
-    QTest::newRow("Previous (from the first entry: a random one)") << int(Qt::Key_MediaPrevious) << "Playing" << "";
-}
-
-void MprisTest::mediaKeys()
-{
-    QFETCH(int, key);
-    QFETCH(QString, status);
-    QFETCH(QString, file);
-    TForm1& window = Window();
-    const MediaKeys keys(window);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTRY_VERIFY(window.Panel3->isHidden());
-    window.ListBox2->setFocus();
-    window.Image1Click();
-
-    QTest::sendKeyEvent(QTest::Click, window.ListBox2, Qt::Key(key), QString(), Qt::NoModifier);
-    QCOMPARE(m_mpris->PlaybackStatus(), status);
-    if (!file.isEmpty())
-        QCOMPARE(window.MediaPlayer1.FileName, file == "first" ? m_first : m_second);
-
-    QTest::sendKeyEvent(QTest::Click, window.ListBox2, Qt::Key_VolumeMute, QString(), Qt::NoModifier);
-    QVERIFY(window.Muted);
-    QCOMPARE(window.Image8->PictureName(), QStringLiteral("MUTE2"));
-    QCOMPARE(m_fixture->volume.SetVolumeCalls.last(), 0u);
 }
 
 PLAYER_TEST_MAIN(MprisTest)

@@ -4,8 +4,8 @@
 // - what it returns is consistent: a tempo map in order from tick 0, a length of at most six hours,
 //   a tick for every time that lies within the file;
 // - the clean file it hands to the synthesizer reads back the same: same length, same tempo map.
-#include "platform/MidiFile.h"
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
+#include "platform/engine/MidiFile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,10 +11,10 @@
 //   the line names byte for byte, and is there.
 #include "WindowFixture.h"
 
-#include "platform/FileSearch.h"
-#include "platform/NativePath.h"
-#include "platform/PlatformError.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/PlatformError.h"
+#include "platform/files/FileSearch.h"
 #include "playlist/PlaylistLines.h"
 
 #include <QDir>

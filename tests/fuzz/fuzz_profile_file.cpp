@@ -5,8 +5,8 @@
 // - every line of the old file is still there, in its order and with its own line end, except the
 //   lines of the keys written, which keep their place; the only other new lines are the keys and
 //   section headers written. (A last line without a line end may gain one.)
-#include "platform/IniFile.h"
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
+#include "platform/files/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // played four times in a row: at the start level (full), with the slider at half, muted, and
 // muted with the slider moved afterwards. The samples written must be loud, quieter, silent and
 // audible again.
-#include "platform/NativePath.h"
+#include "platform/core/NativePath.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"

@@ -1,6 +1,6 @@
 // Adding tracks: opening and adding files through the (fake) dialogs, adding a folder of real
 // files, and dropping files on the window with real Qt drop events.
-#include "platform/NativePath.h"
+#include "platform/core/NativePath.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"

@@ -1,7 +1,7 @@
 // The two list views as the user meets them, through real mouse and key events on the shown
 // window: one selection in both, play and pause from the lists, the row hints, the path/name
 // switch and the clear button.
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"

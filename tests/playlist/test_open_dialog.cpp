@@ -1,7 +1,7 @@
 // The real open dialogs (Qt's file dialog) with the window's own settings, answered the way a
 // user answers them: several files at once, a typed name of a file that does not exist yet, and
 // a symbolic link; the folders the dialogs start in; the plain message box.
-#include "platform/QtDialogs.h"
+#include "platform/dialogs/QtDialogs.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 

@@ -1,12 +1,12 @@
 // Playlist files: the reader against fixture files on disk, the writer, and the save button.
-#include "platform/NativePath.h"
-#include "platform/SafeFile.h"
+#include "FileSizeLimit.h"
+#include "platform/core/NativePath.h"
+#include "platform/files/SafeFile.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
-#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -10,8 +10,8 @@
 // and the window's own random order can still take another turn.
 #include "tests/support/RealEngineWindow.h"
 
-#include "platform/IniFile.h"
-#include "platform/NativePath.h"
+#include "platform/core/NativePath.h"
+#include "platform/files/IniFile.h"
 #include "playlist/DisplayName.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"

@@ -1,8 +1,8 @@
 // The restore at the first activation and the save at close, on real files in a private settings
 // folder: the first run, the modes and their controls, the last-run playlist with autoplay, values
 // written in place, and the bad inputs a user's folder can hold.
-#include "platform/IniFile.h"
-#include "platform/MoveAside.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/MoveAside.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/RerunAsNobody.h"
 #include "tests/support/TestMain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QList>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OutputVolume.h"
+#include "platform/engine/OutputVolume.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "tests/support/MediaFixtures.h"
 
-#include "platform/NativePath.h"
+#include "platform/core/NativePath.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/TForm1.h"
-#include "platform/MpvMediaPlayer.h"
-#include "platform/MpvOutputVolume.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
+#include "platform/engine/MpvMediaPlayer.h"
+#include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/WindowInput.h"
 
@@ -29,7 +29,7 @@ struct RealEngineWindow {
     explicit RealEngineWindow(const MpvOptions& engineOptions, const QStringList& paths = {}) : player(engineOptions)
     {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        TApplication::Instance()->SetDialogs(&dialogs);
+        TApplication::Instance()->OnException = [this](const QString& message) { dialogs.ShowError(message); };
         window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
         AddEntries(*window, paths);
         window->show();
@@ -39,7 +39,7 @@ struct RealEngineWindow {
     ~RealEngineWindow()
     {
         window.reset();
-        TApplication::Instance()->SetDialogs(nullptr);
+        TApplication::Instance()->OnException = nullptr;
     }
 
     QString SettingsFolder() const { return configHome.path() + QStringLiteral("/brovex-player"); }

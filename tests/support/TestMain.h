@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Fonts.h"
-#include "platform/TApplication.h"
+#include "platform/controls/Fonts.h"
+#include "platform/controls/TApplication.h"
 
 #include <QtTest>
 

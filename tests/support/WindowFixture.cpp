@@ -1,20 +1,20 @@
 #include "WindowFixture.h"
 
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
 
 WindowFixture::WindowFixture(const std::function<void(WindowFixture&)>& prepare)
 {
     qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     if (prepare)
         prepare(*this);
-    TApplication::Instance()->SetDialogs(&dialogs);
+    TApplication::Instance()->OnException = [this](const QString& message) { dialogs.ShowError(message); };
     window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
 }
 
 WindowFixture::~WindowFixture()
 {
     window.reset();
-    TApplication::Instance()->SetDialogs(nullptr);
+    TApplication::Instance()->OnException = nullptr;
 }
 
 QString WindowFixture::SettingsFolder() const

@@ -1,0 +1,616 @@
+#include "platform/engine/MpvMediaPlayer.h"
+
+#include "platform/core/PlatformError.h"
+#include "platform/engine/EngineSource.h"
+#include "platform/engine/LibMpv.h"
+#include "platform/engine/MidiStream.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 5000;
+
+// The properties the player observes; each change comes back with its number.
+enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached };
+
+// How the player sets up the engine.
+const MpvOptions& PlayerOptions()
+{
+    static const MpvOptions options = {
+        // Nothing from the user's mpv setup: no config files, scripts or automatic profiles; and
+        // none of the engine's own scripts (the console would run a Lua interpreter on a thread of
+        // its own, 4 MB, for a prompt the player never opens).
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-auto-profiles", "no"},
+        {"load-osd-console", "no"},
+        {"osc", "no"},
+        // Local files only. FFmpeg may open nothing but files, and references from one file to
+        // others (playlists, archives, EDL files, cue sheets) are not followed: such a file fails
+        // to load as an unrecognized format instead of playing what it points to.
+        {"demuxer-lavf-o", "protocol_whitelist=file"},
+        {"access-references", "no"},
+        // A file loads paused at its start, and at its end it stays open, paused, until the next
+        // command; "always" also when the engine's playlist holds another entry.
+        {"pause", "yes"},
+        {"keep-open", "always"},
+        // Audio files open no window to show their cover art.
+        {"audio-display", "no"},
+        // Video goes to the default outputs. Accept a software OpenGL renderer, the only one on a
+        // virtual X server or without graphics drivers; the gpu output refuses it otherwise, and
+        // the engine falls back to a slow output after half a second of probing.
+        {"gpu-sw", "yes"},
+    };
+    return options;
+}
+
+// mpv's error code for a file that failed, in plain words.
+QString ReasonForEngineError(const LibMpv& mpv, int error)
+{
+    switch (error) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("it is not a media file, or its format is not supported");
+    case MPV_ERROR_LOADING_FAILED:
+        return QStringLiteral("it could not be loaded");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("it holds no sound or picture that can be played");
+    case MPV_ERROR_AO_INIT_FAILED:
+        return QStringLiteral("no sound output could be opened");
+    case MPV_ERROR_VO_INIT_FAILED:
+        return QStringLiteral("no video output could be opened");
+    default:
+        return QString::fromUtf8(mpv.error_string(error));
+    }
+}
+
+// The playlist entry that a loadfile command created, from the command's result; 0 if none.
+qint64 EntryIdIn(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return 0;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (std::strcmp(map.keys[i], "playlist_entry_id") == 0 && map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    }
+    return 0;
+}
+
+// The value of an observed property as a number (a flag as 0 or 1), or nothing while the engine
+// has none, as when no file is loaded. MPV_FORMAT_FLAG is an int, MPV_FORMAT_INT64 an int64_t.
+std::optional<double> NumberIn(const mpv_event_property& property)
+{
+    if (!property.data)
+        return std::nullopt;
+    switch (property.format) {
+    case MPV_FORMAT_FLAG:
+        return *static_cast<const int*>(property.data) != 0 ? 1.0 : 0.0;
+    case MPV_FORMAT_INT64:
+        return static_cast<double>(*static_cast<const int64_t*>(property.data));
+    case MPV_FORMAT_DOUBLE:
+        return *static_cast<const double*>(property.data);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Seconds from the engine as milliseconds. Right after a seek back to the start the engine can
+// report a time slightly below zero: that is 0.
+qint64 Milliseconds(std::optional<double> seconds)
+{
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0)
+        return 0;
+    return std::llround(*seconds * 1000.0);
+}
+
+} // namespace
+
+MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
+    : QObject(parent), m_extraOptions(std::move(extraOptions))
+{
+}
+
+MpvMediaPlayer::~MpvMediaPlayer()
+{
+    // An engine still starting ahead is waited for, and ended with the rest.
+    if (m_engineAhead.valid())
+        StartEngine();
+    DestroyEngine();
+}
+
+void MpvMediaPlayer::Open()
+{
+    m_lastError.clear();
+    m_playbackFailure.clear();
+    const QString path = AbsoluteEnginePath(FileName);
+    if (const QString refusal = ReasonNotToOpen(path); !refusal.isEmpty())
+        FailOpen(path, refusal);
+    if (const QString failure = StartEngine(); !failure.isEmpty())
+        FailOpen(path, failure);
+
+    // What the engine loads: the file itself; for a MIDI file, the sound FluidSynth renders from it
+    // (the protocol stays registered with the engine, so a second registration fails harmlessly);
+    // for a CD track file, its track of the disc in the drive, as the only track the engine sees.
+    EngineSource source;
+    try {
+        source = EngineSourceFor(path);
+    } catch (const PlatformError& error) {
+        FailOpen(path, error.Message());
+    }
+    // The MIDI protocol stays registered with the engine, so a second registration fails harmlessly.
+    if (source.Midi)
+        m_mpv->stream_cb_add_ro(m_handle, MidiStream::kProtocol, nullptr, MidiStream::Open);
+
+    // Replacing the engine's file closes the one open (and its video window). The new one loads
+    // paused, whatever the old one was doing.
+    ForgetFile();
+    int paused = 1;
+    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
+    mpv_node result;
+    if (m_mpv->command_ret(m_handle, command, &result) < 0)
+        FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
+    m_entryId = EntryIdIn(result);
+    m_mpv->free_node_contents(&result);
+    m_path = path;
+    m_fileState = FileState::Loading;
+    m_loadFailure.clear();
+
+    WaitForLoad();
+    if (m_videoLost)
+        FailOpen(path, QStringLiteral("its video window was killed while it loaded"));
+    if (m_fileState == FileState::Loading)
+        FailOpen(path, QStringLiteral("it did not load within %1 seconds (timed out)").arg(kLoadTimeoutMs / 1000));
+    if (m_fileState != FileState::Loaded)
+        FailOpen(path, m_loadFailure);
+
+    double duration = 0;
+    if (m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
+        m_lengthMs = Milliseconds(duration);
+}
+
+void MpvMediaPlayer::Play()
+{
+    if (!CatchUpWithEngine())
+        return;
+    // The engine can stand at the end without having reported it: after a seek past the end, or
+    // to the last milliseconds while paused (mpv 0.35 would then never finish playing).
+    if (m_endReached || EngineAtEnd() || (m_lengthMs > 0 && m_positionMs >= m_lengthMs))
+        SeekTo(0);
+    m_pausedByUser = false;
+    SetPause(false);
+}
+
+void MpvMediaPlayer::Stop()
+{
+    if (!CatchUpWithEngine())
+        return;
+    m_pausedByUser = false;
+    SetPause(true);
+}
+
+void MpvMediaPlayer::Pause()
+{
+    if (!CatchUpWithEngine())
+        return;
+    if (Mode() == TMPModes::mpPlaying) {
+        m_pausedByUser = true;
+        SetPause(true);
+    } else if (Mode() == TMPModes::mpPaused) {
+        m_pausedByUser = false;
+        SetPause(false);
+    }
+}
+
+qint64 MpvMediaPlayer::Position() const
+{
+    // At the end the engine's time can lag behind the duration or stop short of it; the player
+    // stands at the end of the media, as its position bar shows.
+    if (m_endReached)
+        return m_lengthMs;
+    return m_lengthMs > 0 ? std::min(m_positionMs, m_lengthMs) : m_positionMs;
+}
+
+void MpvMediaPlayer::SetPosition(qint64 ms)
+{
+    if (!CatchUpWithEngine())
+        return;
+    m_pausedByUser = false;
+    SetPause(true);
+    SeekTo(std::max<qint64>(ms, 0));
+}
+
+qint64 MpvMediaPlayer::Length() const
+{
+    return m_lengthMs;
+}
+
+bool MpvMediaPlayer::EndReached() const
+{
+    return m_endReached;
+}
+
+TMPModes MpvMediaPlayer::Mode() const
+{
+    if (m_fileState != FileState::Loaded)
+        return TMPModes::mpNotReady;
+    if (m_endReached)
+        return TMPModes::mpStopped;
+    if (!m_paused)
+        return TMPModes::mpPlaying;
+    return m_pausedByUser ? TMPModes::mpPaused : TMPModes::mpStopped;
+}
+
+QString MpvMediaPlayer::TakePlaybackFailure()
+{
+    DrainEvents();
+    return std::exchange(m_playbackFailure, QString());
+}
+
+void MpvMediaPlayer::SetOutputLevel(double percent)
+{
+    m_outputLevel = std::clamp(percent, 0.0, 100.0);
+    // The engine keeps its volume from file to file, so a level set while nothing is open holds
+    // for the next file.
+    if (m_handle)
+        m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
+}
+
+// Runs on the engine's video thread, which is then held: only hands the news on.
+void MpvMediaPlayer::VideoWindowLost()
+{
+    m_videoLost = true;
+    QMetaObject::invokeMethod(this, [this] { GiveUpEngine(); }, Qt::QueuedConnection);
+}
+
+// The engine's video thread is held for good, so a command that waits for the video would never
+// return, and the engine can never be destroyed: it is told to stop without waiting (its sound
+// then ends) and left behind, with its memory. The next Open starts a new engine.
+void MpvMediaPlayer::GiveUpEngine()
+{
+    if (m_handle && m_videoLost) {
+        const char* command[] = {"stop", nullptr};
+        m_mpv->command_async(m_handle, 0, command);
+        m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
+        m_handle = nullptr;
+        ForgetFile();
+    }
+    m_videoLost = false;
+}
+
+void MpvMediaPlayer::StartEngineAhead()
+{
+    if (m_handle || m_engineAhead.valid())
+        return;
+    m_engineAhead = std::async(std::launch::async, [options = NewEngineOptions()] { return CreateEngine(options); });
+}
+
+// The options of a new engine. From now on numbers are written the C way: mpv_create() returns
+// NULL otherwise, and Qt has switched to the user's locale (a Russian one writes "0,5"). That is
+// done here, on the player's thread, as changing the locale while other threads run is not safe.
+MpvOptions MpvMediaPlayer::NewEngineOptions() const
+{
+    std::setlocale(LC_NUMERIC, "C");
+    return PlayerOptions() + m_extraOptions;
+}
+
+// Makes and initialises an engine with the options given. Safe on any thread: it touches nothing
+// of the player's.
+MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& options)
+{
+    EngineStart start;
+    try {
+        start.mpv = &LibMpv::Load();
+    } catch (const PlatformError& error) {
+        start.failure = error.Message();
+        return start;
+    }
+    const LibMpv& mpv = *start.mpv;
+    mpv_handle* handle = mpv.create();
+    if (!handle) {
+        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        return start;
+    }
+    for (const auto& [name, value] : options) {
+        if (const int error = mpv.set_option_string(handle, name.constData(), value.constData()); error < 0) {
+            mpv.terminate_destroy(handle);
+            start.failure = QStringLiteral("the media engine refused its setting %1=%2 (%3)")
+                                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(mpv.error_string(error)));
+            return start;
+        }
+    }
+    // Closing the engine's video window stops the file, where libmpv would quit the engine. The
+    // player stays usable, and the next Open works as usual.
+    const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
+    if (mpv.initialize(handle) < 0 || mpv.command(handle, closeWindow) < 0) {
+        mpv.terminate_destroy(handle);
+        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        return start;
+    }
+    mpv.observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv.observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv.observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv.observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    start.handle = handle;
+    return start;
+}
+
+// Starts the engine unless it runs, or takes the one started ahead; returns why it could not
+// start, or nothing. An engine that failed to start ahead is not tried again until the next call.
+QString MpvMediaPlayer::StartEngine()
+{
+    if (m_handle)
+        return {};
+    const EngineStart start = m_engineAhead.valid() ? m_engineAhead.get() : CreateEngine(NewEngineOptions());
+    if (!start.handle)
+        return start.failure;
+    m_mpv = start.mpv;
+    m_handle = start.handle;
+    // The level may have been set while the engine was starting.
+    m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
+    m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
+    // What the engine reported while it started ahead was announced to no one.
+    m_eventsWaiting = true;
+    return {};
+}
+
+// The one place where the engine ends.
+void MpvMediaPlayer::DestroyEngine()
+{
+    if (!m_handle)
+        return;
+    m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
+    m_mpv->terminate_destroy(m_handle);
+    m_handle = nullptr;
+}
+
+void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
+{
+    CloseFile();
+    m_lastError = path.isEmpty() ? QStringLiteral("Cannot open a media file: %1.").arg(reason)
+                                 : QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason);
+    throw PlatformError(m_lastError);
+}
+
+// Stops the engine's file, if there is one, and forgets it.
+void MpvMediaPlayer::CloseFile()
+{
+    if (m_videoLost) {
+        GiveUpEngine();
+        return;
+    }
+    if (m_handle && m_fileState != FileState::None) {
+        const char* command[] = {"stop", nullptr};
+        m_mpv->command(m_handle, command);
+    }
+    ForgetFile();
+}
+
+void MpvMediaPlayer::ForgetFile()
+{
+    m_fileState = FileState::None;
+    m_path.clear();
+    m_entryId = 0;
+    m_positionMs = 0;
+    m_lengthMs = 0;
+    m_paused = true;
+    m_pausedByUser = false;
+    m_endReached = false;
+}
+
+// Handles the engine's events until the file has loaded or failed, or the time is up. Other
+// windows of the program wait meanwhile: the open is synchronous.
+void MpvMediaPlayer::WaitForLoad()
+{
+    const QDeadlineTimer deadline(kLoadTimeoutMs);
+    // The engine may wait for ever on a video window killed meanwhile: it is looked at every 0.1 s.
+    while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired() && !m_videoLost)
+        HandleEvent(*m_mpv->wait_event(m_handle, std::min<qint64>(deadline.remainingTime(), 100) / 1000.0));
+    // Events it left unread are not announced again until they are read.
+    m_eventsWaiting = true;
+}
+
+// The engine has closed the player's file, or the file failed while loading; reason says why
+// when it was a failure.
+void MpvMediaPlayer::FileClosed(const QString& reason)
+{
+    if (m_fileState == FileState::Loading)
+        m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
+    else if (m_fileState == FileState::Loaded && !reason.isEmpty())
+        m_lastError = m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
+    ForgetFile();
+}
+
+// The engine stands at the end of the media. A file that has a length, and got there from its
+// start without one sound or picture decoded, was never played: its streams cannot be decoded. mpv
+// itself calls that an error ("no audio or video data played"), but with keep-open the engine only
+// stands at the end, and the list would go on to the next entry as if the track had played. (A
+// seek made before anything was decoded moves the position, so it does not count; a file of no
+// length, such as a WAV without samples, has simply ended.)
+void MpvMediaPlayer::MediaEnded()
+{
+    if (m_lengthMs > 0 && m_positionMs == 0 && !EngineDecodedAnything()) {
+        const char* command[] = {"stop", nullptr};
+        m_mpv->command(m_handle, command);
+        FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_NOTHING_TO_PLAY));
+        return;
+    }
+    m_endReached = true;
+    m_pausedByUser = false;
+}
+
+// Runs on one of libmpv's threads: only notes that events wait and asks the player's thread to
+// read them.
+void MpvMediaPlayer::PostDrain()
+{
+    m_eventsWaiting = true;
+    if (!m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { DrainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvMediaPlayer::DrainEvents()
+{
+    m_drainPosted = false;
+    // Asking an engine that has announced nothing costs the thread a sleep (libmpv waits until a
+    // deadline that has already passed), and the clock asks every 300 ms, paused or not.
+    if (!m_eventsWaiting.exchange(false))
+        return;
+    while (m_handle) {
+        const mpv_event* event = m_mpv->wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEvent(*event);
+    }
+}
+
+// Reads what the engine has reported so far, so that a command starts from its present state;
+// false when no file is open.
+bool MpvMediaPlayer::CatchUpWithEngine()
+{
+    DrainEvents();
+    return m_fileState == FileState::Loaded;
+}
+
+void MpvMediaPlayer::HandleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        m_startedEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        // A file the player did not ask for, such as one dropped on the video window, is stopped
+        // at once rather than played behind the player's back.
+        if (m_startedEntryId != m_entryId) {
+            const char* command[] = {"stop", nullptr};
+            m_mpv->command(m_handle, command);
+        }
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId)
+            m_fileState = FileState::Loaded;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
+        if (end.playlist_entry_id == m_entryId && m_fileState != FileState::None)
+            FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(*m_mpv, end.error) : QString());
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        if (m_fileState == FileState::Loaded)
+            UpdateProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        FileClosed(QStringLiteral("the media engine has stopped"));
+        DestroyEngine();
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& change)
+{
+    const std::optional<double> value = NumberIn(change);
+    switch (property) {
+    case kTimePos:
+        // Only a playing file moves by itself. While paused, the engine's time can trail a seek's
+        // target by its sound buffer (1.356 after a seek to 1.5), and the player's own position
+        // is the right one.
+        if (!m_paused)
+            m_positionMs = Milliseconds(value);
+        break;
+    case kDuration:
+        m_lengthMs = Milliseconds(value);
+        break;
+    case kPause: {
+        const bool wasPlaying = !m_paused;
+        m_paused = value.value_or(1) != 0;
+        // The player's own commands set m_paused at once, so a pause it did not expect is the
+        // engine's own at the end of the media. After a seek close to the end, mpv 0.35 can reach
+        // the end without reporting eof-reached: ask it.
+        if (wasPlaying && m_paused && EngineAtEnd())
+            MediaEnded();
+        break;
+    }
+    case kEofReached:
+        // With keep-open the engine reports the end of the media by this property turning true
+        // (and then pauses), not by an end-of-file event: the file stays open at its end.
+        if (value.value_or(0) != 0)
+            MediaEnded();
+        else
+            m_endReached = false;
+        break;
+    }
+}
+
+// Asks the engine whether it stands at the end of the media, for the moments when it has not
+// reported it.
+bool MpvMediaPlayer::EngineAtEnd() const
+{
+    int atEnd = 0;
+    return m_mpv->get_property(m_handle, "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0 && atEnd != 0;
+}
+
+// Whether the engine's decoders have put out sound or a picture of the open file: only then does
+// it know their format.
+bool MpvMediaPlayer::EngineDecodedAnything() const
+{
+    int64_t value = 0;
+    return m_mpv->get_property(m_handle, "audio-params/samplerate", MPV_FORMAT_INT64, &value) >= 0
+        || m_mpv->get_property(m_handle, "video-params/w", MPV_FORMAT_INT64, &value) >= 0;
+}
+
+void MpvMediaPlayer::SetPause(bool paused)
+{
+    int flag = paused ? 1 : 0;
+    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_paused = paused;
+}
+
+// An exact seek. The position reads the target at once, before the engine has got there.
+void MpvMediaPlayer::SeekTo(qint64 ms)
+{
+    const QByteArray seconds = QByteArray::number(ms / 1000.0, 'f', 3);
+    const char* command[] = {"seek", seconds.constData(), "absolute", "exact", nullptr};
+    m_mpv->command(m_handle, command);
+    m_positionMs = ms;
+    m_endReached = false;
+}
+
+// The engine's "metadata" property: a map of the file's tags, their keys spelt as the file spells
+// them ("title", "TITLE", "Title").
+TMediaTags MpvMediaPlayer::Tags() const
+{
+    TMediaTags tags;
+    if (m_fileState != FileState::Loaded)
+        return tags;
+    mpv_node metadata;
+    if (m_mpv->get_property(m_handle, "metadata", MPV_FORMAT_NODE, &metadata) < 0)
+        return tags;
+    if (metadata.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list& map = *metadata.u.list;
+        for (int i = 0; i < map.num; ++i) {
+            if (map.values[i].format != MPV_FORMAT_STRING)
+                continue;
+            const QString key = QString::fromUtf8(map.keys[i]).toLower();
+            const QString value = QString::fromUtf8(map.values[i].u.string).trimmed();
+            if (key == u"title")
+                tags.Title = value;
+            else if (key == u"artist")
+                tags.Artist = value;
+            else if (key == u"album")
+                tags.Album = value;
+        }
+    }
+    m_mpv->free_node_contents(&metadata);
+    return tags;
+}

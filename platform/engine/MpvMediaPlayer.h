@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/engine/MediaPlayer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <atomic>
+#include <future>
+
+struct LibMpv;
+struct mpv_event;
+struct mpv_event_property;
+struct mpv_handle;
+
+// Options for the engine as mpv names them ("ao", "null"), applied before it starts.
+using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
+
+// The media player over libmpv. The engine, and libmpv itself, start at the first Open, so the
+// program starts without loading the library or any sound or video output; or ahead of it, on a
+// thread of their own, when a track is waiting to be played. Sound goes to the desktop's output and video to the
+// engine's own window. Only local files are played, and nothing from the user's mpv setup
+// (config files, scripts) is loaded. Closing the video window stops the file, which leaves the
+// player with nothing open (mpNotReady) until the next Open.
+//
+// The engine reports positions, lengths and the end of the media as events. The player keeps
+// their last values, so Position, Length, EndReached and Mode never wait for the engine.
+// Commands go to the engine synchronously (they return once the engine has taken them): libmpv
+// may run an asynchronous request after a later synchronous one, and a stop meant for the old
+// file would then end the new one.
+class MpvMediaPlayer : public QObject, public TMediaPlayer {
+    Q_OBJECT
+
+public:
+    // extraOptions are added to the player's own, so that tests can turn the outputs off
+    // ("ao" "null", "vo" "null") or write the sound to a file. A single pair needs its type
+    // spelt out: MpvOptions{{"ao", "null"}}.
+    explicit MpvMediaPlayer(MpvOptions extraOptions = {}, QObject* parent = nullptr);
+    ~MpvMediaPlayer() override;
+
+    void Open() override;
+    void Play() override;
+    void Stop() override;
+    void Pause() override;
+    qint64 Position() const override;
+    void SetPosition(qint64 ms) override;
+    qint64 Length() const override;
+    bool EndReached() const override;
+    TMPModes Mode() const override;
+    TMediaTags Tags() const override;
+    QString TakePlaybackFailure() override;
+
+    // Why the last Open failed, or why the engine gave up the file later on (no sound output, for
+    // instance); empty when nothing went wrong since the last Open. Unlike TakePlaybackFailure,
+    // reading it clears nothing.
+    QString LastError() const { return m_lastError; }
+
+    // The player's output level, 0 to 100. It holds for every file from now on, and it can be set
+    // at any time, also while nothing is open.
+    void SetOutputLevel(double percent);
+
+    // The engine's video window has gone without the engine closing it: the X server cut the
+    // engine's connection (xkill on the window), and the engine's video thread is held where it
+    // met the cut (see VideoConnectionLoss). May be called on any thread. The file stops, as when
+    // the window is closed, and the engine is given up; the next Open starts a new one, with a
+    // new window.
+    void VideoWindowLost();
+
+    // Starts the engine on a thread of its own, so that the next Open finds it running: loading
+    // libmpv and the libraries it needs takes longer than anything else in starting a track. Does
+    // nothing when the engine runs or is starting.
+    void StartEngineAhead() override;
+
+private:
+    enum class FileState { None, Loading, Loaded };
+
+    // An engine made and initialised, or why it could not be.
+    struct EngineStart {
+        const LibMpv* mpv = nullptr;
+        mpv_handle* handle = nullptr;
+        QString failure;
+    };
+    MpvOptions NewEngineOptions() const;
+    static EngineStart CreateEngine(const MpvOptions& options);
+
+    QString StartEngine();
+    void DestroyEngine();
+    [[noreturn]] void FailOpen(const QString& path, const QString& reason);
+    void CloseFile();
+    void GiveUpEngine();
+    void ForgetFile();
+    void WaitForLoad();
+    void FileClosed(const QString& reason);
+    void MediaEnded();
+
+    void PostDrain();
+    void DrainEvents();
+    bool CatchUpWithEngine();
+    void HandleEvent(const mpv_event& event);
+    void UpdateProperty(quint64 property, const mpv_event_property& change);
+
+    bool EngineAtEnd() const;
+    bool EngineDecodedAnything() const;
+    void SetPause(bool paused);
+    void SeekTo(qint64 ms);
+
+    const MpvOptions m_extraOptions;
+    const LibMpv* m_mpv = nullptr;  // loaded with the first engine
+    mpv_handle* m_handle = nullptr;
+    std::future<EngineStart> m_engineAhead;  // valid from StartEngineAhead until the next Open takes it
+    std::atomic<bool> m_drainPosted = false;
+    std::atomic<bool> m_eventsWaiting = true; // the engine announced events since they were last read
+    std::atomic<bool> m_videoLost = false;  // set on the engine's video thread
+    double m_outputLevel = 100.0;
+
+    FileState m_fileState = FileState::None;
+    QString m_path;                // the absolute path of the file loading or loaded
+    qint64 m_entryId = 0;          // the engine's playlist entry of that file
+    qint64 m_startedEntryId = 0;   // the entry the engine started last
+    QString m_loadFailure;         // why the file failed while it was loading
+    QString m_lastError;
+    QString m_playbackFailure;     // why the engine gave up the open file; cleared when taken
+
+    // The engine's last reported values, updated at once by the player's own commands.
+    qint64 m_positionMs = 0;
+    qint64 m_lengthMs = 0;
+    bool m_paused = true;
+    bool m_pausedByUser = false;   // paused by Pause, as opposed to stopped
+    bool m_endReached = false;
+};

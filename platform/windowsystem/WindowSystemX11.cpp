@@ -1,0 +1,164 @@
+#include "platform/windowsystem/WindowSystem.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <pthread.h>
+#include <unistd.h>
+
+// After Qt's headers: Xlib defines macros (None, Bool, Status) that Qt's would trip over.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// X11, through Xlib on the connection Qt opened (its xcb platform). Under another of Qt's platforms
+// the program has no X connection, and the answers are Qt's.
+
+namespace {
+
+// Qt's own connection to the X server, when the program runs on X11.
+Display* InterfaceDisplay()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+// The window's id on the server, once it exists there.
+std::optional<Window> ServerWindow(const QWidget& widget)
+{
+    const QWindow* handle = widget.windowHandle();
+    if (!handle || !handle->handle())
+        return std::nullopt;
+    return static_cast<Window>(handle->winId());
+}
+
+// Shared with the handler, which Xlib calls on whatever thread met the broken connection.
+std::atomic<Display*> g_interfaceDisplay = nullptr;
+XIOErrorHandler g_previousHandler = nullptr;
+std::mutex g_lossMutex;
+std::function<void()> g_onLoss;
+
+// Holds the calling thread for good, signals and all.
+[[noreturn]] void HoldThisThread()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;)
+        pause();
+}
+
+// Xlib's process-wide report of a broken connection. When it returns, Xlib ends the process. The
+// interface's own connection is left to the handler that was there before (Qt's: it names the
+// error and ends the program, as nothing can be shown without it). Any other connection is the
+// engine's, met by the engine's video thread: the player is told, and that thread is held here
+// for good, so that neither Xlib's exit nor the engine's further drawing on a dead connection is
+// ever reached (the graphics library's software output loops for ever on one).
+int OnConnectionBroken(Display* display)
+{
+    const bool interfaceThread = QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (display == g_interfaceDisplay.load() || interfaceThread)
+        return g_previousHandler(display);
+    {
+        const std::lock_guard lock(g_lossMutex);
+        if (!g_onLoss)
+            return g_previousHandler(display);
+        std::fprintf(stderr, "brovex-player: the video window's connection to the X server was cut; the video stops\n");
+        std::fflush(stderr);
+        g_onLoss();
+    }
+    HoldThisThread();
+}
+
+} // namespace
+
+bool WindowSystem::AnswersForItself()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The window manager's frame is the ancestor of the window that is a child of the root window.
+std::optional<WindowFrame> WindowSystem::ServerFrame(const QWidget& widget)
+{
+    Display* display = InterfaceDisplay();
+    const std::optional<Window> window = ServerWindow(widget);
+    if (!display || !window)
+        return std::nullopt;
+    Window frame = *window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, frame, &root, &parent, &children, &count))
+            return std::nullopt;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, frame, &attributes))
+        return std::nullopt;
+    const int border = attributes.border_width;
+    return WindowFrame {QRect(attributes.x, attributes.y, attributes.width + 2 * border,
+                              attributes.height + 2 * border),
+                        attributes.map_state == IsViewable};
+}
+
+std::optional<QPoint> WindowSystem::ServerClientOrigin(const QWidget& widget)
+{
+    Display* display = InterfaceDisplay();
+    const std::optional<Window> window = ServerWindow(widget);
+    if (!display || !window)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+// Qt on X11 writes the application's name in place of an empty caption: both of the caption's
+// properties are replaced with an empty text.
+void WindowSystem::WriteEmptyCaption(QWidget& widget)
+{
+    Display* display = InterfaceDisplay();
+    const std::optional<Window> window = ServerWindow(widget);
+    if (!display || !window)
+        return;
+    const unsigned char nothing[] = {0};
+    XChangeProperty(display, *window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, nothing, 0);
+    XChangeProperty(display, *window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nothing, 0);
+    XFlush(display);
+}
+
+void WindowSystem::WatchEngineConnections(std::function<void()> onLoss)
+{
+    {
+        const std::lock_guard lock(g_lossMutex);
+        g_onLoss = std::move(onLoss);
+    }
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        g_interfaceDisplay = x11->display();
+    g_previousHandler = XSetIOErrorHandler(OnConnectionBroken);
+}
+
+void WindowSystem::StopWatchingEngineConnections()
+{
+    XSetIOErrorHandler(g_previousHandler);
+    const std::lock_guard lock(g_lossMutex);
+    g_onLoss = nullptr;
+}

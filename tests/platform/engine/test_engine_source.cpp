@@ -1,0 +1,148 @@
+// What the engine is handed for a file of the playlist: a local file as itself, a MIDI file as the
+// stream FluidSynth renders, a CD track file as the disc's track; and the files it is never handed,
+// each with its reason.
+#include "platform/core/NativePath.h"
+#include "platform/core/PlatformError.h"
+#include "platform/engine/CdTrack.h"
+#include "platform/engine/EngineSource.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// One note of a piano, as a MIDI file of one track.
+const QByteArray kOneNote = QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60", 14)
+    + QByteArray("MTrk\0\0\0\x0C", 8) + QByteArray("\0\x90\x3C\x40\x60\x80\x3C\x40\0\xFF\x2F\0", 12);
+
+// A CD track file ("RIFF" … "CDDA") for track 3.
+QByteArray CdTrackFile()
+{
+    QByteArray bytes = QByteArray("RIFF\x24\0\0\0CDDAfmt \x18\0\0\0\1\0", 22) + char(3) + QByteArray(1, '\0');
+    bytes.resize(CdTrack::kFileSize, '\x07');
+    return bytes;
+}
+
+// A file made in the test's folder; gives the path to look at.
+using MakeFile = std::function<QString(const QString& folder)>;
+
+MakeFile Written(const QString& name, const QByteArray& content)
+{
+    return [=](const QString& folder) { return MediaFixtures::WriteFile(folder, name, content); };
+}
+
+} // namespace
+
+class EngineSourceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusedFiles_data()
+    {
+        QTest::addColumn<MakeFile>("make");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no name") << MakeFile([](const QString&) { return QString(); }) << "no file name was given";
+        QTest::newRow("missing") << MakeFile([](const QString& folder) { return folder + "/gone.mp3"; })
+                                 << "the file does not exist";
+        QTest::newRow("below a file") << MakeFile([](const QString& folder) {
+            return MediaFixtures::WriteFile(folder, "plain.mp3", "x") + "/inner.mp3";
+        }) << "the file does not exist";
+        QTest::newRow("folder") << MakeFile([](const QString& folder) {
+            QDir(folder).mkdir("album.mp3");
+            return folder + "/album.mp3";
+        }) << "it is a folder, not a file";
+        QTest::newRow("FIFO") << MakeFile([](const QString& folder) {
+            const QString path = folder + "/pipe.mp3";
+            return mkfifo(PathToNative(path).constData(), 0600) == 0 ? path : QString();
+        }) << "it is not a regular file";
+        QTest::newRow("empty") << Written("empty.mp3", {}) << "the file is empty";
+    }
+
+    void refusedFiles()
+    {
+        QFETCH(MakeFile, make);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString refusal = ReasonNotToOpen(make(folder.path()));
+        QVERIFY2(refusal.startsWith(reason), qPrintable(refusal));
+    }
+
+    void whatTheEngineLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("urlPrefix");
+        QTest::addColumn<bool>("midi");
+        QTest::newRow("a media file: itself") << "tone.mp3" << QByteArray("ID3 not decoded here") << QByteArray() << false;
+        QTest::newRow("a name that is not UTF-8: its bytes") << PathFromNative("t\xE9st.mp3") << QByteArray("x")
+                                                             << QByteArray() << false;
+        QTest::newRow("MIDI: the rendered stream") << "song.mid" << kOneNote << QByteArray("brovex-midi://") << true;
+        QTest::newRow("MIDI under another name") << "song.mp3" << kOneNote << QByteArray("brovex-midi://") << true;
+    }
+
+    void whatTheEngineLoads()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, urlPrefix);
+        QFETCH(bool, midi);
+        QTemporaryDir folder;
+        const QString path = MediaFixtures::WriteFile(folder.path(), name, content);
+        QCOMPARE(ReasonNotToOpen(path), QString());
+        const EngineSource source = EngineSourceFor(path);
+        QCOMPARE(source.Url, urlPrefix + PathToNative(path));
+        QCOMPARE(source.FileOptions, QByteArray());
+        QCOMPARE(source.Midi, midi);
+        // Qt cannot name a file whose name is not UTF-8 to remove it with its folder.
+        QCOMPARE(unlink(PathToNative(path).constData()), 0);
+    }
+
+    // A CD track file, by its name or by its content, is the disc's track; this machine has no
+    // drive. A ".cda" file that is not one is refused for what it is.
+    void cdTrackFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("by its name") << "Track03.cda" << CdTrackFile() << "there is no audio CD in the drive";
+        QTest::newRow("by its content") << "Track03.wav" << CdTrackFile() << "there is no audio CD in the drive";
+        QTest::newRow("a .cda that is not one") << "Track03.cda" << QByteArray("RIFF") << "it is not a CD track file";
+    }
+
+    void cdTrackFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        if (QFile::exists(CdTrack::kDrive))
+            QSKIP("this machine has a CD drive");
+        QTemporaryDir folder;
+        try {
+            EngineSourceFor(MediaFixtures::WriteFile(folder.path(), name, content));
+            QFAIL("a CD track was handed over without a disc");
+        } catch (const PlatformError& failure) {
+            QCOMPARE(failure.Message(), error);
+        }
+    }
+
+    // A relative name is taken against the current folder: the engine would read "av://…" as a
+    // protocol.
+    void relativeNamesBecomeAbsolute()
+    {
+        QCOMPARE(AbsoluteEnginePath(QStringLiteral("av://lavfi:sine")), QDir::currentPath() + "/av://lavfi:sine");
+        QCOMPARE(AbsoluteEnginePath(QStringLiteral("/music/a.mp3")), QStringLiteral("/music/a.mp3"));
+        QCOMPARE(AbsoluteEnginePath(QString()), QString());
+    }
+};
+
+PLAYER_TEST_MAIN(EngineSourceTest)
+#include "test_engine_source.moc"

@@ -1,0 +1,477 @@
+#include "platform/core/NativePath.h"
+#include "platform/engine/MpvMediaPlayer.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/FakeMediaPlayer.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/NoSoundServer.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Sound and picture go nowhere, in real time.
+const MpvOptions kOutputsOff = {{"ao", "null"}, {"vo", "null"}};
+
+constexpr qint64 kToneMs = 3000;
+constexpr qint64 kVideoMs = 2000;
+
+// What a bad input is: made in the test's folder, it gives the FileName to open.
+using MakeInput = std::function<QString(const QString& folder)>;
+
+// While this lives the process's real user is "nobody", so that access() answers for that user
+// when the tests run as root (who may read any file).
+class RealUserNobody {
+public:
+    RealUserNobody() { m_changed = getuid() == 0 && setreuid(65534, -1) == 0; }
+    ~RealUserNobody()
+    {
+        if (m_changed)
+            setreuid(0, -1);
+    }
+
+private:
+    bool m_changed = false;
+};
+
+// With nothing open, every member does nothing, raises nothing and reports nothing.
+void VerifyNothingOpen(MpvMediaPlayer& player)
+{
+    player.Play();
+    player.Pause();
+    player.SetPosition(1000);
+    player.Stop();
+    QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+    QCOMPARE(player.Position(), 0);
+    QCOMPARE(player.Length(), 0);
+    QVERIFY(!player.EndReached());
+}
+
+// How many engines run in this process: each has one core thread.
+int EnginesRunning()
+{
+    int engines = 0;
+    for (const QString& thread : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name("/proc/self/task/" + thread + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mpv/mpv core")
+            ++engines;
+    }
+    return engines;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MakeInput)
+
+class MpvPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.isValid());
+        const QString folder = m_media.path();
+        m_wav = MediaFixtures::Tone(folder, "tone.wav", 440, kToneMs / 1000.0);
+        m_mp3 = MediaFixtures::Tone(folder, "tone.mp3", 440, kToneMs / 1000.0);
+        m_ogg = MediaFixtures::Tone(folder, "tone.ogg", 440, kToneMs / 1000.0);
+        m_wma = MediaFixtures::Tone(folder, "tone.wma", 440, kToneMs / 1000.0);
+        m_avi = MediaFixtures::Video(folder, "clip.avi", kVideoMs / 1000.0);
+        m_mpg = MediaFixtures::Video(folder, "clip.mpg", kVideoMs / 1000.0);
+        m_undecodable = MediaFixtures::Undecodable(m_wav, folder, "undecodable.wav");
+        // A file name that is not valid UTF-8 ("t\xE9st.wav" in Latin-1) and one with Cyrillic,
+        // spaces and "#": the player hands the engine the file system's bytes.
+        m_latin1Name = folder + "/" + PathFromNative("t\xE9st.wav");
+        std::filesystem::copy_file(PathToNative(m_wav).toStdString(), PathToNative(m_latin1Name).toStdString());
+        m_cyrillicName = folder + QStringLiteral("/Песня #1 (live).mp3");
+        QVERIFY(QFile::copy(m_mp3, m_cyrillicName));
+        m_startFolder = QDir::currentPath();
+    }
+
+    // QTemporaryDir cannot remove a name that is not valid UTF-8.
+    void cleanupTestCase() { std::filesystem::remove(PathToNative(m_latin1Name).toStdString()); }
+
+    void cleanup() { QDir::setCurrent(m_startFolder); }
+
+    void playsPausesAndSeeks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("WAV") << m_wav << kToneMs;
+        QTest::newRow("MP3") << m_mp3 << kToneMs;
+        QTest::newRow("Ogg Vorbis") << m_ogg << kToneMs;
+        QTest::newRow("WMA") << m_wma << kToneMs;
+        QTest::newRow("AVI video") << m_avi << kVideoMs;
+        QTest::newRow("MPEG video") << m_mpg << kVideoMs;
+        QTest::newRow("name not valid UTF-8") << m_latin1Name << kToneMs;
+        QTest::newRow("Cyrillic, spaces and #") << m_cyrillicName << kToneMs;
+    }
+
+    void playsPausesAndSeeks()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, length);
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = file;
+        player.Open();
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        QCOMPARE(player.Position(), 0);
+        QVERIFY2(qAbs(player.Length() - length) <= 100, qPrintable(QString::number(player.Length())));
+        QVERIFY(!player.EndReached());
+
+        player.Play();
+        QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+        QTRY_VERIFY(player.Position() >= 300);
+
+        player.Pause();
+        QCOMPARE(player.Mode(), TMPModes::mpPaused);
+        const qint64 pausedAt = player.Position();
+        QTest::qWait(300);
+        QCOMPARE(player.Position(), pausedAt);
+
+        player.Pause();
+        QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+        QTRY_VERIFY(player.Position() >= pausedAt + 200);
+
+        // A seek leaves the player stopped at the new place; the position reads it at once.
+        player.SetPosition(1500);
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        QCOMPARE(player.Position(), 1500);
+        QTest::qWait(300);
+        QCOMPARE(player.Position(), 1500);
+        player.Pause();
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+
+        player.Play();
+        QTRY_VERIFY(player.Position() >= 1700);
+        player.Stop();
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        QVERIFY(player.Position() >= 1700);
+    }
+
+    void endOfMediaAndRewind_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("MP3") << m_mp3;
+        QTest::newRow("AVI video") << m_avi;
+    }
+
+    void endOfMediaAndRewind()
+    {
+        QFETCH(QString, file);
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = file;
+        player.Open();
+        player.SetPosition(player.Length() - 300);
+        player.Play();
+        QTRY_VERIFY(player.EndReached());
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        QCOMPARE(player.Position(), player.Length());
+        player.Pause();
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+
+        // Play at the end starts again from the beginning.
+        player.Play();
+        QVERIFY(!player.EndReached());
+        QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+        QCOMPARE(player.Position(), 0);
+        QTest::qWait(400);
+        QVERIFY(!player.EndReached());
+        QVERIFY2(player.Position() > 0 && player.Position() < 1000, qPrintable(QString::number(player.Position())));
+
+        // A seek past the end stops the player there; Play starts from the beginning.
+        player.SetPosition(player.Length() + 5000);
+        QTest::qWait(300);
+        player.Play();
+        QTest::qWait(400);
+        QVERIFY(!player.EndReached());
+        QVERIFY2(player.Position() < 1000, qPrintable(QString::number(player.Position())));
+    }
+
+    // Stopped by a seek to the last moments of the media, the engine holds no more sound to play:
+    // Play then either ends the media or starts it again, and never hangs at the end.
+    void playAfterSeekingToTheLastMoments_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("beforeTheEnd");
+        QTest::newRow("MP3, 200 ms") << m_mp3 << qint64(200);
+        QTest::newRow("MP3, 30 ms") << m_mp3 << qint64(30);
+        QTest::newRow("WAV, 30 ms") << m_wav << qint64(30);
+        QTest::newRow("AVI video, 30 ms") << m_avi << qint64(30);
+    }
+
+    void playAfterSeekingToTheLastMoments()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, beforeTheEnd);
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = file;
+        player.Open();
+        player.SetPosition(player.Length() - beforeTheEnd);
+        QTest::qWait(300); // the engine finishes the seek while stopped
+        player.Play();
+        QTRY_VERIFY(player.EndReached() || (player.Mode() == TMPModes::mpPlaying && player.Position() < 1000));
+    }
+
+    void badInputs_data()
+    {
+        QTest::addColumn<MakeInput>("make");
+        QTest::addColumn<QString>("reason");
+        const auto write = [](const QString& name, const QByteArray& content) {
+            return MakeInput([=](const QString& folder) { return MediaFixtures::WriteFile(folder, name, content); });
+        };
+        QTest::newRow("no file name") << MakeInput([](const QString&) { return QString(); }) << "no file name";
+        QTest::newRow("missing file") << MakeInput([](const QString& folder) { return folder + "/missing.mp3"; })
+                                      << "does not exist";
+        QTest::newRow("empty file") << write("empty.mp3", {}) << "empty";
+        QTest::newRow("random bytes named .mp3") << write("noise.mp3", MediaFixtures::RandomBytes(64 * 1024))
+                                                 << "not a media file";
+        QTest::newRow("text named .mp3") << write("notes.mp3", "Shopping list:\nmilk\nbread\n") << "not a media file";
+        QTest::newRow("playlist named .mp3") << write("list.mp3", "#EXTM3U\n" + m_wav.toUtf8() + "\n")
+                                             << "not a media file";
+        QTest::newRow("folder") << MakeInput([](const QString& folder) {
+            QDir(folder).mkdir("album.mp3");
+            return folder + "/album.mp3";
+        }) << "folder";
+        QTest::newRow("FIFO") << MakeInput([](const QString& folder) {
+            const QString path = folder + "/pipe.mp3";
+            mkfifo(PathToNative(path).constData(), 0644);
+            return path;
+        }) << "not a regular file";
+        QTest::newRow("wildcards") << MakeInput([this](const QString& folder) {
+            QFile::copy(m_mp3, folder + "/song.mp3");
+            return folder + "/*.mp3";
+        }) << "does not exist";
+        QTest::newRow("URL") << MakeInput([](const QString&) { return QString("http://example.com/song.mp3"); })
+                             << "does not exist";
+        // The engine's protocol for generated sound; here the name of a junk file in the
+        // current folder, which is what it means to the player.
+        QTest::newRow("protocol name of an existing file") << MakeInput([](const QString& folder) {
+            QDir(folder).mkdir("av:");
+            MediaFixtures::WriteFile(folder + "/av:", "lavfi:sine", "not a sound");
+            QDir::setCurrent(folder);
+            return QString("av://lavfi:sine");
+        }) << "not a media file";
+        QTest::newRow("MIDI file") << write("tune.mid", QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26))
+                                   << "MIDI";
+        QTest::newRow("audio CD track") << write("Track01.cda", QByteArray(44, 'x')) << "not a CD track file";
+    }
+
+    // A bad file gives an error that names it and says why, closes what was open and leaves the
+    // player usable: nothing open, every member silent, and the next good file opens.
+    void badInputs()
+    {
+        QFETCH(MakeInput, make);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        // QTemporaryDir leaves pipes behind.
+        const auto removeAll = qScopeGuard([&] { std::filesystem::remove_all(PathToNative(folder.path()).toStdString()); });
+        const QString input = make(folder.path());
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = m_wav;
+        player.Open();
+        player.Play();
+
+        player.FileName = input;
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = ErrorOf([&] { player.Open(); });
+        // Refused or failed at once, never left waiting for the load to time out.
+        QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.contains(input), qPrintable(error));
+        QCOMPARE(player.LastError(), error);
+
+        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+        VerifyNothingOpen(player);
+
+        player.FileName = m_wav;
+        player.Open();
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        QVERIFY(player.LastError().isEmpty());
+    }
+
+    void unreadableFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/locked.mp3";
+        QVERIFY(QFile::copy(m_mp3, path));
+        QCOMPARE(chmod(PathToNative(path).constData(), 0), 0);
+        QCOMPARE(chmod(PathToNative(folder.path()).constData(), 0755), 0);
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = path;
+        const QString error = [&] {
+            RealUserNobody nobody;
+            return ErrorOf([&] { player.Open(); });
+        }();
+        QVERIFY2(error.contains("no permission to read") && error.contains(path), qPrintable(error));
+        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+    }
+
+    void silentBeforeAnyOpen()
+    {
+        MpvMediaPlayer player(kOutputsOff);
+        VerifyNothingOpen(player);
+    }
+
+    // A file that loads but cannot be played (here its sound output cannot be opened) is closed,
+    // and the reason is kept.
+    void failureAfterLoading()
+    {
+        QTemporaryDir folder;
+        MpvMediaPlayer player({{"ao", "pcm"}, {"ao-pcm-file", (folder.path() + "/missing/out.wav").toUtf8()}});
+        player.FileName = m_wav;
+        // The engine opens the sound output only after the file has loaded: Open returns, and the
+        // failure comes after it.
+        const QString openError = ErrorOf([&] { player.Open(); });
+        QVERIFY2(openError.isEmpty(), qPrintable(openError));
+        QTRY_COMPARE(player.Mode(), TMPModes::mpNotReady);
+        QVERIFY2(player.LastError().contains("no sound output"), qPrintable(player.LastError()));
+        QVERIFY2(player.LastError().contains(m_wav), qPrintable(player.LastError()));
+    }
+
+    void failureAfterOpenIsTakenOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("soundOutput"); // the engine's "ao"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("streams that cannot be decoded") << m_undecodable << QByteArray("null")
+                                                        << "no sound or picture that can be played";
+        QTest::newRow("no sound server") << m_wav << QByteArray("pulse") << "no sound output";
+    }
+
+    // The file loads, and then the engine gives it up (at once, or once asked to play): the player
+    // says why once, names the file, and stands with nothing open, neither playing nor at an end.
+    // Each Open of it fails anew.
+    void failureAfterOpenIsTakenOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, soundOutput);
+        QFETCH(QString, reason);
+        NoSoundServer noServer;
+        MpvMediaPlayer player({{"ao", soundOutput}, {"vo", "null"}});
+        player.FileName = file;
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QCOMPARE(ErrorOf([&] { player.Open(); }), QString());
+            player.Play();
+            QString failure;
+            QTRY_VERIFY((failure += player.TakePlaybackFailure()) != QString());
+            QVERIFY2(failure.contains(file) && failure.contains(reason), qPrintable(failure));
+            QCOMPARE(player.LastError(), failure);
+            QTest::qWait(300);
+            QCOMPARE(player.TakePlaybackFailure(), QString());
+            VerifyNothingOpen(player);
+        }
+    }
+
+    // The engine started ahead runs before any Open, and the first Open plays with it rather than
+    // starting another.
+    void engineStartedAheadServesTheFirstOpen()
+    {
+        QCOMPARE(EnginesRunning(), 0);
+        MpvMediaPlayer player(kOutputsOff);
+        player.StartEngineAhead();
+        QTRY_COMPARE(EnginesRunning(), 1);
+        VerifyNothingOpen(player);
+
+        player.FileName = m_mp3;
+        player.Open();
+        player.Play();
+        QTRY_VERIFY(player.Position() > 0);
+        QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+        QCOMPARE(EnginesRunning(), 1);
+        player.StartEngineAhead(); // the engine runs: nothing more starts
+        QCOMPARE(EnginesRunning(), 1);
+    }
+
+    // An engine that cannot start ahead says nothing then; the next Open fails with the reason,
+    // naming the file, and each later Open tries anew. An engine started ahead and never used
+    // ends with the player.
+    void engineThatFailsToStartAheadIsReportedByOpen()
+    {
+        {
+            MpvMediaPlayer player({{"ao", "null"}, {"vo", "null"}, {"no-such-setting", "1"}});
+            player.StartEngineAhead();
+            player.FileName = m_mp3;
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const QString error = ErrorOf([&] { player.Open(); });
+                QVERIFY2(error.contains("refused its setting no-such-setting=1") && error.contains(m_mp3), qPrintable(error));
+                QCOMPARE(player.LastError(), error);
+                VerifyNothingOpen(player);
+            }
+        }
+        {
+            MpvMediaPlayer unused(kOutputsOff);
+            unused.StartEngineAhead();
+        }
+        QCOMPARE(EnginesRunning(), 0);
+    }
+
+    // The fake that the window's tests use follows the real engine, step by step.
+    void fakeFollowsTheEngine()
+    {
+        const auto run = [&](TMediaPlayer& player, const std::function<void()>& playToEnd) {
+            QStringList states;
+            // withPosition: where the player stands, for steps that put it at a known place.
+            const auto step = [&](const QString& name, const std::function<void()>& action, bool withPosition = false) {
+                ErrorOf(action);
+                QString state = QStringLiteral("%1: mode %2, end %3").arg(name).arg(int(player.Mode())).arg(player.EndReached());
+                if (withPosition) {
+                    const qint64 position = player.Position();
+                    state += position == player.Length() ? QStringLiteral(", at the end") : QStringLiteral(", at %1").arg(position);
+                }
+                states.append(state);
+            };
+            step("Play before Open", [&] { player.Play(); });
+            step("Open", [&] { player.FileName = m_mp3; player.Open(); }, true);
+            step("Pause while stopped", [&] { player.Pause(); });
+            step("Play", [&] { player.Play(); });
+            step("Pause", [&] { player.Pause(); });
+            step("Pause again", [&] { player.Pause(); });
+            step("Stop", [&] { player.Stop(); });
+            step("Play after Stop", [&] { player.Play(); });
+            step("Seek", [&] { player.SetPosition(1000); }, true);
+            step("Play to the end", playToEnd, true);
+            step("Pause at the end", [&] { player.Pause(); });
+            step("Play at the end", [&] { player.Play(); }, true);
+            step("failed Open", [&] { player.FileName = m_media.path() + "/missing.mp3"; player.Open(); });
+            step("Play after a failed Open", [&] { player.Play(); });
+            return states;
+        };
+
+        FakeMediaPlayer fake;
+        fake.Lengths[m_mp3] = kToneMs;
+        fake.FailingFiles.insert(m_media.path() + "/missing.mp3");
+        const QStringList fakeStates = run(fake, [&] { fake.Play(); fake.FinishMedia(); });
+        QCOMPARE(fake.Calls.first(), "Play");
+        QCOMPARE(fake.Calls.at(1), "Open " + m_mp3);
+        QVERIFY(fake.Calls.contains("Seek 1000"));
+
+        MpvMediaPlayer engine(kOutputsOff);
+        const QStringList engineStates = run(engine, [&] {
+            engine.SetPosition(engine.Length() - 200);
+            engine.Play();
+            QTRY_VERIFY(engine.EndReached());
+        });
+        QCOMPARE(fakeStates, engineStates);
+    }
+
+private:
+    QTemporaryDir m_media;
+    QString m_wav, m_mp3, m_ogg, m_wma, m_avi, m_mpg;
+    QString m_undecodable; // a WAV whose header names MP3: it opens, and nothing in it decodes
+    QString m_latin1Name, m_cyrillicName;
+    QString m_startFolder;
+};
+
+PLAYER_TEST_MAIN(MpvPlayerTest)
+#include "test_mpv_player.moc"
