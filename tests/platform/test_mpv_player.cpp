@@ -221,6 +221,20 @@ private slots:
         QTRY_VERIFY(player.EndReached() || (player.Mode() == TMPModes::mpPlaying && player.Position() < 1000));
     }
 
+    // Sought to the very end while stopped and played at once, before the engine has got there:
+    // the track starts again from its beginning and plays through to its end.
+    void playAtTheVeryEndStartsAgain()
+    {
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = m_wav;
+        player.Open();
+        player.SetPosition(player.Length());
+        player.Play();
+        QCOMPARE(player.Position(), 0);
+        QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= kToneMs / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(player.EndReached(), kToneMs);
+    }
+
     void badInputs_data()
     {
         QTest::addColumn<MakeInput>("make");
