@@ -235,6 +235,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player.EndReached(), kToneMs);
     }
 
+    // A file opened while another plays loads stopped at its start: none of it plays before Play.
+    void fileOpenedWhilePlayingWaitsForPlay()
+    {
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = m_wav;
+        player.Open();
+        player.Play();
+        player.FileName = m_mp3;
+        player.Open();
+        QTest::qWait(1500);
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        player.Play();
+        QTest::qWait(300);
+        QVERIFY2(player.Position() < 1000, qPrintable(QString::number(player.Position())));
+    }
+
     void badInputs_data()
     {
         QTest::addColumn<MakeInput>("make");
