@@ -47,6 +47,7 @@ private slots:
     void shortcutsPressTheirButton_data();
     void shortcutsPressTheirButton();
     void shortcutsLeaveTheListsKeysAlone();
+    void clickOnAPictureButtonLeavesTheListFocused();
     void closeShortcutsCloseAndSave_data();
     void closeShortcutsCloseAndSave();
     void volumeSliderSteps_data();
@@ -177,6 +178,23 @@ void KeyboardAndScreenReadersTest::shortcutsLeaveTheListsKeysAlone()
     for (const auto& spy : spies)
         QCOMPARE(spy->count(), 0);
     QCOMPARE(form.ListBox2->ItemIndex(), 0);
+}
+
+// A picture button takes the focus from Tab alone: after a click on Play, Space still pauses
+// through the list rather than pressing Play again.
+void KeyboardAndScreenReadersTest::clickOnAPictureButtonLeavesTheListFocused()
+{
+    WindowFixture fixture;
+    ShowReady(fixture);
+    TForm1& form = *fixture.window;
+    AddEntries(form, {"/music/a.mp3"});
+    form.ListBox2->SetItemIndex(0);
+    form.ListBox1->SetItemIndex(0);
+    Click(form.Image1);
+    QCOMPARE(fixture.player.Calls, QStringList({"Open /music/a.mp3", "Play"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(fixture.player.Calls, QStringList({"Open /music/a.mp3", "Play", "Pause"}));
+    QCOMPARE(QApplication::focusWidget(), form.ListBox2);
 }
 
 void KeyboardAndScreenReadersTest::closeShortcutsCloseAndSave_data()

@@ -64,22 +64,25 @@ QByteArray TempoTrack()
 constexpr int kQuarterBytes = 13;
 
 // Eight short notes of an organ, which falls silent at once when let go: each sounds for the
-// first eighth of its quarter.
-QByteArray NoteTrack()
+// first eighth of its quarter. afterFirstNote: events (with their deltas) put between the first
+// note's end and the rest of its quarter.
+QByteArray NoteTrack(const QByteArray& afterFirstNote = {})
 {
     QByteArray track = VariableLength(0) + QByteArray("\xC0\x10", 2);
     for (int i = 0; i < 8; ++i) {
         track += VariableLength(0) + QByteArray("\x90\x45\x70", 3);
         track += VariableLength(kDivision / 8) + QByteArray("\x80\x45\x40", 3);
+        if (i == 0)
+            track += afterFirstNote;
         track += VariableLength(kDivision * 7 / 8);
         track += QByteArray("\xB0\x40\x00", 3); // a pedal up that ends the quarter
     }
     return track + kEnd;
 }
 
-QByteArray Song()
+QByteArray Song(const QByteArray& afterFirstNote = {})
 {
-    return Header(1, 2) + Chunk("MTrk", TempoTrack()) + Chunk("MTrk", NoteTrack());
+    return Header(1, 2) + Chunk("MTrk", TempoTrack()) + Chunk("MTrk", NoteTrack(afterFirstNote));
 }
 
 // The 16-bit samples of the data chunk of a WAV file written by the engine.
@@ -104,10 +107,11 @@ int Peak(const QList<qint16>& samples, qsizetype from = 0, qsizetype to = -1)
     return peak;
 }
 
-// Milliseconds from the start of the recording to the first audible sample; -1 if none.
-double FirstSoundMs(const QList<qint16>& samples)
+// Milliseconds from the start of the recording to the first audible sample from fromMs on; -1 if
+// none.
+double FirstSoundMs(const QList<qint16>& samples, double fromMs = 0)
 {
-    for (qsizetype i = 0; i < samples.size(); ++i) {
+    for (qsizetype i = qsizetype(fromMs * kSampleRate / 1000) * 2; i < samples.size(); ++i) {
         if (std::abs(int(samples[i])) > kAudible)
             return (i / 2) * 1000.0 / kSampleRate;
     }
@@ -188,6 +192,26 @@ private slots:
         const double onset = FirstSoundMs(samples);
         QVERIFY2(std::abs(onset - 150) <= 50, qPrintable(QString::number(onset)));
         QVERIFY2(std::abs(samples.size() / 2.0 / kSampleRate * 1000 - 650) <= 100, qPrintable(QString::number(samples.size())));
+    }
+
+    // A channel pressure (aftertouch) event has one data byte: put between the first two notes, it
+    // changes neither the length nor when the second note sounds (500 ms; the first one is silent
+    // from 63 ms).
+    void channelPressureKeepsTheTiming()
+    {
+        const QString pressed = MediaFixtures::WriteFile(m_media.path(), "pressure.mid", Song(VariableLength(0) + "\xD0\x40"));
+        QTemporaryDir folder;
+        const QString heard = folder.filePath("heard.wav");
+        {
+            MpvMediaPlayer player(Recording(heard));
+            player.FileName = pressed;
+            player.Open();
+            QVERIFY2(std::abs(player.Length() - kLengthMs) <= 50, qPrintable(QString::number(player.Length())));
+            player.Play();
+            QTRY_VERIFY_WITH_TIMEOUT(player.EndReached(), 20000);
+        }
+        const double secondNote = FirstSoundMs(SamplesOf(heard), 250);
+        QVERIFY2(std::abs(secondNote - 500) <= 50, qPrintable(QString::number(secondNote)));
     }
 
     // Paused, the position stands (the engine plays in real time here: its pcm output would not);

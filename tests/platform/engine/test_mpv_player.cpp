@@ -221,6 +221,36 @@ private slots:
         QTRY_VERIFY(player.EndReached() || (player.Mode() == TMPModes::mpPlaying && player.Position() < 1000));
     }
 
+    // Sought to the very end while stopped and played at once, before the engine has got there:
+    // the track starts again from its beginning and plays through to its end.
+    void playAtTheVeryEndStartsAgain()
+    {
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = m_wav;
+        player.Open();
+        player.SetPosition(player.Length());
+        player.Play();
+        QCOMPARE(player.Position(), 0);
+        QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= kToneMs / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(player.EndReached(), kToneMs);
+    }
+
+    // A file opened while another plays loads stopped at its start: none of it plays before Play.
+    void fileOpenedWhilePlayingWaitsForPlay()
+    {
+        MpvMediaPlayer player(kOutputsOff);
+        player.FileName = m_wav;
+        player.Open();
+        player.Play();
+        player.FileName = m_mp3;
+        player.Open();
+        QTest::qWait(1500);
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+        player.Play();
+        QTest::qWait(300);
+        QVERIFY2(player.Position() < 1000, qPrintable(QString::number(player.Position())));
+    }
+
     void badInputs_data()
     {
         QTest::addColumn<MakeInput>("make");

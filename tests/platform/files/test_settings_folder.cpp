@@ -7,6 +7,7 @@
 // The user is "nobody", in a child process (the tests run as root); the second user, who made the
 // folder or planted the links, is "daemon".
 #include "platform/files/IniFile.h"
+#include "platform/files/SettingsFolder.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/RerunAsNobody.h"
 #include "tests/support/TestMain.h"
@@ -85,6 +86,8 @@ private slots:
     void folderOfOthersIsRefused();
     void linksAreWrittenThroughOnlyWhenTheUsersOwn_data();
     void linksAreWrittenThroughOnlyWhenTheUsersOwn();
+    void configHomeThatIsNotAbsoluteIsIgnored_data();
+    void configHomeThatIsNotAbsoluteIsIgnored();
 
 private:
     // As root: builds the scene and runs the current row again as "nobody". In the child: the
@@ -233,6 +236,36 @@ void SettingsFolderTest::linksAreWrittenThroughOnlyWhenTheUsersOwn()
         QCOMPARE(Contents(scene->Home() + "/notes.txt"), kNotes);
         QCOMPARE(Contents(scene->Home() + "/profile"), kProfile);
     }
+}
+
+void SettingsFolderTest::configHomeThatIsNotAbsoluteIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::newRow("relative") << QByteArray("config");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+// An XDG_CONFIG_HOME that is not an absolute path means ~/.config, never a folder under the one the
+// player was started from.
+void SettingsFolderTest::configHomeThatIsNotAbsoluteIsIgnored()
+{
+    QFETCH(QByteArray, configHome);
+    QTemporaryDir home;
+    QTemporaryDir startFolder;
+    const QString previousFolder = QDir::currentPath();
+    const QByteArray previousHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(previousFolder);
+        qputenv("HOME", previousHome);
+        qunsetenv("XDG_CONFIG_HOME");
+    });
+    QVERIFY(QDir::setCurrent(startFolder.path()));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", configHome);
+
+    QCOMPARE(SettingsFolder(), home.path() + "/.config/brovex-player");
+    QVERIFY(QFileInfo(home.path() + "/.config/brovex-player").isDir());
+    QCOMPARE(QDir(startFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 PLAYER_TEST_MAIN(SettingsFolderTest)
