@@ -161,6 +161,10 @@ void BadMediaTest::playedOneAfterTheOther()
         took = 0;
         while (window.ListBox1->ItemIndex() == i && !deadline.hasExpired()) {
             QTest::qWait(10);
+            // The window's own clock runs too, and may have moved on during the wait: a beat
+            // then would end the next entry as well, which plays to its end at once.
+            if (window.ListBox1->ItemIndex() != i)
+                break;
             took = timed([&] { ClockBeat(window); });
             QVERIFY2(took < kLongestOpenMs, "a tick took " + QByteArray::number(took) + " ms");
         }
