@@ -4,6 +4,7 @@
 #include "platform/MediaPlayer.h"
 #include "platform/OutputVolume.h"
 #include "skin/Ticker.h"
+#include "playback/Repeat.h"
 #include "ui_TForm1Layout.h"
 
 #include <QStringList>
@@ -59,7 +60,7 @@ public:
     QString LastFolder;           // the folder added last, where the folder dialog opens next
 
     // Transport and play modes
-    int RepeatMode = 0;           // 1 repeat the track, 0 repeat the list, 10 no repeat
+    Repeat RepeatMode = Repeat::List;
     bool RandomOrder = false;
     bool ResumeOnPlay = false;    // Pause was pressed since the last PlayCurrent: Play may resume
     bool TrackStarted = false;    // a track has been opened and started at least once

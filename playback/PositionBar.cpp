@@ -76,10 +76,10 @@ void TForm1::MT1Timer()
     // the end of the bar before the end of the track.)
     if (!MediaPlayer1.EndReached() && !m_thumbPutAtEnd)
         return;
-    if (RepeatMode == 1) {
+    if (RepeatMode == Repeat::Track) {
         SeekPlayer(0);
         MediaPlayer1.Play();
-    } else if (RepeatMode == 0) {
+    } else if (RepeatMode == Repeat::List) {
         NextTrack();
     }
 }

@@ -69,7 +69,8 @@ void TForm1::FormActivate()
         RestoreWindowPosition(QPoint(settings.ReadInteger(kForm, QStringLiteral("left"), 0),
                                      settings.ReadInteger(kForm, QStringLiteral("top"), 0)));
         RandomOrder = settings.ReadBool(kModes, QStringLiteral("random"), false);
-        RepeatMode = settings.ReadInteger(kModes, QStringLiteral("povtor"), 0);
+        RepeatMode = static_cast<Repeat>(
+            settings.ReadInteger(kModes, QStringLiteral("povtor"), static_cast<int>(Repeat::List)));
         ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
         AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
         // A settings file that cannot be read whole would refuse every save, run after run: it is
@@ -83,7 +84,7 @@ void TForm1::FormActivate()
             Image10->LoadFromResourceName(QStringLiteral("P"));
         }
         // Turning a radio button on runs its click handler, which sets the same mode again.
-        if (RepeatMode == 10) {
+        if (RepeatMode == Repeat::None) {
             RadioButton3->setChecked(true);
             RadioButton3Click();
         }
@@ -91,7 +92,7 @@ void TForm1::FormActivate()
     if (RandomOrder)
         Image9->LoadFromResourceName(QStringLiteral("RND1"));
     // Any other value keeps "повтор списка" on, and RepeatMode keeps the value read.
-    if (RepeatMode == 1) {
+    if (RepeatMode == Repeat::Track) {
         RadioButton1->setChecked(true);
         RadioButton1Click();
     }
@@ -143,7 +144,7 @@ void TForm1::FormClose()
             {kForm, QStringLiteral("left"), position.x()},
             {kForm, QStringLiteral("top"), position.y()},
             {kModes, QStringLiteral("random"), RandomOrder},
-            {kModes, QStringLiteral("povtor"), RepeatMode},
+            {kModes, QStringLiteral("povtor"), static_cast<int>(RepeatMode)},
             {kModes, QStringLiteral("list"), ShowFullPaths},
             {kModes, QStringLiteral("autoplay"), AutoPlay},
         });
