@@ -148,27 +148,6 @@ TForm1::~TForm1()
         application->OnShowHint = nullptr;
 }
 
-void TForm1::LoadFirstBitmaps()
-{
-    Im1->LoadFromResourceName(QStringLiteral("OPEN1"));
-    Image1->LoadFromResourceName(QStringLiteral("PLAY1"));
-    Image3->LoadFromResourceName(QStringLiteral("VP1"));
-    Image2->LoadFromResourceName(QStringLiteral("NAZ1"));
-    Image4->LoadFromResourceName(QStringLiteral("ST1"));
-    Image5->LoadFromResourceName(QStringLiteral("PA1"));
-    Image6->LoadFromResourceName(QStringLiteral("BEG1"));
-    Image8->LoadFromResourceName(QStringLiteral("MUTE1"));
-    Image9->LoadFromResourceName(QStringLiteral("RND11"));
-    Image10->LoadFromResourceName(QStringLiteral("N"));
-    Image11->LoadFromResourceName(QStringLiteral("BREND"));
-    Image12->LoadFromResourceName(QStringLiteral("OD"));
-    Image13->LoadFromResourceName(QStringLiteral("FD"));
-    Image14->LoadFromResourceName(QStringLiteral("CL"));
-    Image7->LoadFromResourceName(QStringLiteral("SAVE1"));
-    Image16->LoadFromResourceName(QStringLiteral("HL2"));
-    Image66->LoadFromResourceName(QStringLiteral("BEG1"));
-}
-
 void TForm1::FormCreate()
 {
     // The start-up panel covers the whole client area until the first activation has restored

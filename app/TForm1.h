@@ -205,9 +205,16 @@ protected:
 private:
     void BindEvents();
     void BindShortcuts();
-    void LoadFirstBitmaps();
     void RunRestoreOnce();
     void OpenFilesGivenBeforeRestore();
+
+    // skin/: the bitmap a picture shows in each look, named in one table (ButtonStates.cpp). A
+    // switch shows the look of its state; a hover image is loaded once until a reset.
+    void LoadFirstBitmaps();
+    void ShowNormalImage(TImage* picture);
+    void ShowHoverImage(TImage* picture);
+    void ShowPressedImage(TImage* picture);
+    void ShowReleasedImage(TImage* picture);
 
     // playback/: seeks made from the window, and the end of the bar as the end of the track.
     void SeekPlayer(qint64 position);

@@ -81,7 +81,7 @@ void TForm1::FormActivate()
         if (ShowFullPaths) {
             ListBox2->hide();
             ListBox1->show();
-            Image10->LoadFromResourceName(QStringLiteral("P"));
+            ShowNormalImage(Image10);
         }
         // Turning a radio button on runs its click handler, which sets the same mode again.
         if (RepeatMode == Repeat::None) {
@@ -90,7 +90,7 @@ void TForm1::FormActivate()
         }
     }
     if (RandomOrder)
-        Image9->LoadFromResourceName(QStringLiteral("RND1"));
+        ShowNormalImage(Image9);
     // Any other value keeps "повтор списка" on, and RepeatMode keeps the value read.
     if (RepeatMode == Repeat::Track) {
         RadioButton1->setChecked(true);
