@@ -232,6 +232,14 @@ private:
     bool m_placedWindowSettled = false;
     int m_placeCorrections = 0;
 
+    // settings/: the steps of the restore at the first activation (RestoreAndSave.cpp).
+    bool AcceptSettingsFolder();
+    void RemoveTemporariesOfKilledSaves();
+    void ReadSettingsFile();
+    void ShowRestoredModes();
+    void RestoreLastRunPlaylist();
+    void AutoPlayAtStart();
+
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.
     bool m_lastRunPlaylistUnreadable = false;
