@@ -148,27 +148,6 @@ TForm1::~TForm1()
         application->OnShowHint = nullptr;
 }
 
-void TForm1::LoadFirstBitmaps()
-{
-    Im1->LoadFromResourceName(QStringLiteral("OPEN1"));
-    Image1->LoadFromResourceName(QStringLiteral("PLAY1"));
-    Image3->LoadFromResourceName(QStringLiteral("VP1"));
-    Image2->LoadFromResourceName(QStringLiteral("NAZ1"));
-    Image4->LoadFromResourceName(QStringLiteral("ST1"));
-    Image5->LoadFromResourceName(QStringLiteral("PA1"));
-    Image6->LoadFromResourceName(QStringLiteral("BEG1"));
-    Image8->LoadFromResourceName(QStringLiteral("MUTE1"));
-    Image9->LoadFromResourceName(QStringLiteral("RND11"));
-    Image10->LoadFromResourceName(QStringLiteral("N"));
-    Image11->LoadFromResourceName(QStringLiteral("BREND"));
-    Image12->LoadFromResourceName(QStringLiteral("OD"));
-    Image13->LoadFromResourceName(QStringLiteral("FD"));
-    Image14->LoadFromResourceName(QStringLiteral("CL"));
-    Image7->LoadFromResourceName(QStringLiteral("SAVE1"));
-    Image16->LoadFromResourceName(QStringLiteral("HL2"));
-    Image66->LoadFromResourceName(QStringLiteral("BEG1"));
-}
-
 void TForm1::FormCreate()
 {
     // The start-up panel covers the whole client area until the first activation has restored
@@ -180,55 +159,51 @@ void TForm1::BindEvents()
 {
     connect(&MT1, &QTimer::timeout, this, Guarded(this, &TForm1::MT1Timer));
 
-    connect(Im1, &TImage::Click, this, Guarded(this, &TForm1::Im1Click));
-    connect(Im1, &TImage::MouseDown, this, Guarded(this, &TForm1::Im1MouseDown));
-    connect(Im1, &TImage::MouseMove, this, Guarded(this, &TForm1::Im1MouseMove));
-    connect(Im1, &TImage::MouseUp, this, Guarded(this, &TForm1::Im1MouseUp));
-    connect(Image1, &TImage::Click, this, Guarded(this, &TForm1::Image1Click));
-    connect(Image1, &TImage::MouseDown, this, Guarded(this, &TForm1::Image1MouseDown));
-    connect(Image1, &TImage::MouseMove, this, Guarded(this, &TForm1::Image1MouseMove));
-    connect(Image1, &TImage::MouseUp, this, Guarded(this, &TForm1::Image1MouseUp));
-    connect(Image2, &TImage::Click, this, Guarded(this, &TForm1::Image2Click));
-    connect(Image2, &TImage::MouseDown, this, Guarded(this, &TForm1::Image2MouseDown));
-    connect(Image2, &TImage::MouseMove, this, Guarded(this, &TForm1::Image2MouseMove));
-    connect(Image2, &TImage::MouseUp, this, Guarded(this, &TForm1::Image2MouseUp));
-    connect(Image3, &TImage::Click, this, Guarded(this, &TForm1::Image3Click));
-    connect(Image3, &TImage::MouseDown, this, Guarded(this, &TForm1::Image3MouseDown));
-    connect(Image3, &TImage::MouseMove, this, Guarded(this, &TForm1::Image3MouseMove));
-    connect(Image3, &TImage::MouseUp, this, Guarded(this, &TForm1::Image3MouseUp));
-    connect(Image4, &TImage::Click, this, Guarded(this, &TForm1::Image4Click));
-    connect(Image4, &TImage::MouseDown, this, Guarded(this, &TForm1::Image4MouseDown));
-    connect(Image4, &TImage::MouseMove, this, Guarded(this, &TForm1::Image4MouseMove));
-    connect(Image4, &TImage::MouseUp, this, Guarded(this, &TForm1::Image4MouseUp));
-    connect(Image5, &TImage::Click, this, Guarded(this, &TForm1::Image5Click));
-    connect(Image5, &TImage::MouseDown, this, Guarded(this, &TForm1::Image5MouseDown));
-    connect(Image5, &TImage::MouseMove, this, Guarded(this, &TForm1::Image5MouseMove));
-    connect(Image5, &TImage::MouseUp, this, Guarded(this, &TForm1::Image5MouseUp));
+    // The picture buttons' handlers, null where a button has none.
+    using Handler = void (TForm1::*)();
+    struct PictureHandlers {
+        TImage* picture;
+        Handler click;
+        Handler mouseDown = nullptr;
+        Handler mouseMove = nullptr;
+        Handler mouseUp = nullptr;
+    };
+    const PictureHandlers pictures[] = {
+        {Im1, &TForm1::Im1Click, &TForm1::Im1MouseDown, &TForm1::Im1MouseMove, &TForm1::Im1MouseUp},
+        {Image1, &TForm1::Image1Click, &TForm1::Image1MouseDown, &TForm1::Image1MouseMove, &TForm1::Image1MouseUp},
+        {Image2, &TForm1::Image2Click, &TForm1::Image2MouseDown, &TForm1::Image2MouseMove, &TForm1::Image2MouseUp},
+        {Image3, &TForm1::Image3Click, &TForm1::Image3MouseDown, &TForm1::Image3MouseMove, &TForm1::Image3MouseUp},
+        {Image4, &TForm1::Image4Click, &TForm1::Image4MouseDown, &TForm1::Image4MouseMove, &TForm1::Image4MouseUp},
+        {Image5, &TForm1::Image5Click, &TForm1::Image5MouseDown, &TForm1::Image5MouseMove, &TForm1::Image5MouseUp},
+        {Image7, &TForm1::Image7Click, &TForm1::Image7MouseDown, nullptr, &TForm1::Image7MouseUp},
+        {Image8, &TForm1::Image8Click, nullptr, &TForm1::Image8MouseMove, &TForm1::Image8MouseUp},
+        {Image9, &TForm1::Image9Click, &TForm1::Image9MouseDown, &TForm1::Image9MouseMove, &TForm1::Image9MouseUp},
+        {Image10, &TForm1::Image10Click, nullptr, nullptr, &TForm1::Image10MouseUp},
+        {Image11, &TForm1::Image11Click},
+        {Image12, &TForm1::Image12Click},
+        {Image13, &TForm1::Image13Click},
+        {Image14, &TForm1::Image14Click},
+        {Image16, &TForm1::Image16Click},
+    };
+    for (const PictureHandlers& handlers : pictures) {
+        TImage* picture = handlers.picture;
+        connect(picture, &TImage::Click, this, Guarded(this, handlers.click));
+        if (handlers.mouseDown)
+            connect(picture, &TImage::MouseDown, this, Guarded(this, handlers.mouseDown));
+        if (handlers.mouseMove)
+            connect(picture, &TImage::MouseMove, this, Guarded(this, handlers.mouseMove));
+        if (handlers.mouseUp)
+            connect(picture, &TImage::MouseUp, this, Guarded(this, handlers.mouseUp));
+    }
 
+    // The position bar: the thumb's move handler takes the pointer's place in the thumb, and a
+    // click on the bar takes the place on the bar.
     connect(Image6, &TImage::MouseDown, this, Guarded(this, &TForm1::Image6MouseDown));
     connect(Image6, &TImage::MouseMove, this, Guarded(this, &TForm1::Image6MouseMove));
     connect(Image6, &TImage::MouseUp, this, Guarded(this, &TForm1::Image6MouseUp));
     connect(Panel1, &TPanel::MouseUp, this, [this](Qt::MouseButton, int x) {
         TApplication::RunShowingErrors([&] { Panel1MouseUp(x); });
     });
-
-    connect(Image7, &TImage::Click, this, Guarded(this, &TForm1::Image7Click));
-    connect(Image7, &TImage::MouseDown, this, Guarded(this, &TForm1::Image7MouseDown));
-    connect(Image7, &TImage::MouseUp, this, Guarded(this, &TForm1::Image7MouseUp));
-    connect(Image8, &TImage::Click, this, Guarded(this, &TForm1::Image8Click));
-    connect(Image8, &TImage::MouseMove, this, Guarded(this, &TForm1::Image8MouseMove));
-    connect(Image8, &TImage::MouseUp, this, Guarded(this, &TForm1::Image8MouseUp));
-    connect(Image9, &TImage::Click, this, Guarded(this, &TForm1::Image9Click));
-    connect(Image9, &TImage::MouseDown, this, Guarded(this, &TForm1::Image9MouseDown));
-    connect(Image9, &TImage::MouseMove, this, Guarded(this, &TForm1::Image9MouseMove));
-    connect(Image9, &TImage::MouseUp, this, Guarded(this, &TForm1::Image9MouseUp));
-    connect(Image10, &TImage::Click, this, Guarded(this, &TForm1::Image10Click));
-    connect(Image10, &TImage::MouseUp, this, Guarded(this, &TForm1::Image10MouseUp));
-    connect(Image11, &TImage::Click, this, Guarded(this, &TForm1::Image11Click));
-    connect(Image12, &TImage::Click, this, Guarded(this, &TForm1::Image12Click));
-    connect(Image13, &TImage::Click, this, Guarded(this, &TForm1::Image13Click));
-    connect(Image14, &TImage::Click, this, Guarded(this, &TForm1::Image14Click));
-    connect(Image16, &TImage::Click, this, Guarded(this, &TForm1::Image16Click));
 
     connect(ListBox1, &TListBox::Click, this, Guarded(this, &TForm1::ListBox1Click));
     connect(ListBox1, &TListBox::DblClick, this, Guarded(this, &TForm1::ListBox1DblClick));

@@ -4,6 +4,7 @@
 #include "platform/engine/MediaPlayer.h"
 #include "platform/engine/OutputVolume.h"
 #include "skin/Ticker.h"
+#include "playback/Repeat.h"
 #include "ui_TForm1Layout.h"
 
 #include <QStringList>
@@ -59,7 +60,7 @@ public:
     QString LastFolder;           // the folder added last, where the folder dialog opens next
 
     // Transport and play modes
-    int RepeatMode = 0;           // 1 repeat the track, 0 repeat the list, 10 no repeat
+    Repeat RepeatMode = Repeat::List;
     bool RandomOrder = false;
     bool ResumeOnPlay = false;    // Pause was pressed since the last PlayCurrent: Play may resume
     bool TrackStarted = false;    // a track has been opened and started at least once
@@ -204,9 +205,16 @@ protected:
 private:
     void BindEvents();
     void BindShortcuts();
-    void LoadFirstBitmaps();
     void RunRestoreOnce();
     void OpenFilesGivenBeforeRestore();
+
+    // skin/: the bitmap a picture shows in each look, named in one table (ButtonStates.cpp). A
+    // switch shows the look of its state; a hover image is loaded once until a reset.
+    void LoadFirstBitmaps();
+    void ShowNormalImage(TImage* picture);
+    void ShowHoverImage(TImage* picture);
+    void ShowPressedImage(TImage* picture);
+    void ShowReleasedImage(TImage* picture);
 
     // playback/: seeks made from the window, and the end of the bar as the end of the track.
     void SeekPlayer(qint64 position);
@@ -223,6 +231,14 @@ private:
     std::optional<QPoint> m_positionPlaced;
     bool m_placedWindowSettled = false;
     int m_placeCorrections = 0;
+
+    // settings/: the steps of the restore at the first activation (RestoreAndSave.cpp).
+    bool AcceptSettingsFolder();
+    void RemoveTemporariesOfKilledSaves();
+    void ReadSettingsFile();
+    void ShowRestoredModes();
+    void RestoreLastRunPlaylist();
+    void AutoPlayAtStart();
 
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.

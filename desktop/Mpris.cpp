@@ -222,9 +222,9 @@ QString Mpris::PlaybackStatus() const
 QString Mpris::LoopStatus() const
 {
     switch (m_form.RepeatMode) {
-    case 1:
+    case Repeat::Track:
         return QStringLiteral("Track");
-    case 0:
+    case Repeat::List:
         return QStringLiteral("Playlist");
     default:
         return QStringLiteral("None");

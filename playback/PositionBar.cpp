@@ -76,10 +76,10 @@ void TForm1::MT1Timer()
     // the end of the bar before the end of the track.)
     if (!MediaPlayer1.EndReached() && !m_thumbPutAtEnd)
         return;
-    if (RepeatMode == 1) {
+    if (RepeatMode == Repeat::Track) {
         SeekPlayer(0);
         MediaPlayer1.Play();
-    } else if (RepeatMode == 0) {
+    } else if (RepeatMode == Repeat::List) {
         NextTrack();
     }
 }
@@ -87,7 +87,7 @@ void TForm1::MT1Timer()
 void TForm1::Image6MouseDown()
 {
     Image66->show();
-    Image6->LoadFromResourceName(QStringLiteral("BEG3"));
+    ShowPressedImage(Image6);
     ThumbDragging = true;
 }
 
@@ -95,10 +95,7 @@ void TForm1::Image6MouseDown()
 // lies within the drag bounds of the last paint.
 void TForm1::Image6MouseMove(int x)
 {
-    if (!Image6Hover) {
-        Image6->LoadFromResourceName(QStringLiteral("BEG2"));
-        Image6Hover = true;
-    }
+    ShowHoverImage(Image6);
     if (!ThumbDragging)
         return;
     const int offset = QCursor::pos().x() - DragLeftBound;
@@ -110,7 +107,7 @@ void TForm1::Image6MouseMove(int x)
 void TForm1::Image6MouseUp()
 {
     Image66->hide();
-    Image6->LoadFromResourceName(QStringLiteral("BEG1"));
+    ShowReleasedImage(Image6);
     ThumbDragging = false;
     MediaPlayer1.Pause();
     PlayFromThumb();

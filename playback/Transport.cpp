@@ -139,15 +139,15 @@ void TForm1::Image9Click()
 
 void TForm1::RadioButton1Click()
 {
-    RepeatMode = 1;
+    RepeatMode = Repeat::Track;
 }
 
 void TForm1::RadioButton2Click()
 {
-    RepeatMode = 0;
+    RepeatMode = Repeat::List;
 }
 
 void TForm1::RadioButton3Click()
 {
-    RepeatMode = 10;
+    RepeatMode = Repeat::None;
 }

@@ -112,7 +112,7 @@ void TForm1::Image10Click()
 void TForm1::Image10MouseUp()
 {
     ShowFullPaths = !ListBox1->isHidden();
-    Image10->LoadFromResourceName(ShowFullPaths ? QStringLiteral("P") : QStringLiteral("N"));
+    ShowNormalImage(Image10);
 }
 
 void TForm1::Image14Click()

@@ -48,79 +48,109 @@ void TForm1::MoveSettingsFileAside(const QString& reason)
     }
 }
 
+// The restore at the first activation, step by step. A foreign settings folder skips it all; the
+// start-up panel goes in every case.
 void TForm1::FormActivate()
 {
-    // A folder that others control is not touched in this run: the player starts with the
-    // defaults, says once why, and saves nothing at close.
-    const QString refusal = SettingsFolderRefusal(SystemDir);
-    if (!refusal.isEmpty()) {
-        m_settingsFolderRefused = true;
-        m_dialogs.ShowError(refusal);
-        Panel3->hide();
-        return;
+    if (AcceptSettingsFolder()) {
+        RemoveTemporariesOfKilledSaves();
+        ReadSettingsFile();
+        ShowRestoredModes();
+        RestoreLastRunPlaylist();
+        AutoPlayAtStart();
     }
-    // A save that was killed half-way leaves its temporary file behind; nothing else removes it.
+    Panel3->hide();
+}
+
+// A folder that others control is not touched in this run: the player starts with the defaults,
+// says once why, and saves nothing at close.
+bool TForm1::AcceptSettingsFolder()
+{
+    const QString refusal = SettingsFolderRefusal(SystemDir);
+    if (refusal.isEmpty())
+        return true;
+    m_settingsFolderRefused = true;
+    m_dialogs.ShowError(refusal);
+    return false;
+}
+
+// A save that was killed half-way leaves its temporary file behind; nothing else removes it.
+void TForm1::RemoveTemporariesOfKilledSaves()
+{
     RemoveLeftoverTemporaryFiles(Button1->text());
     RemoveLeftoverTemporaryFiles(LastRunPlaylist(SystemDir));
+}
 
-    {
-        // A settings file that is missing, unreadable or garbage gives the defaults, silently.
-        const TIniFile settings(Button1->text());
-        RestoreWindowPosition(QPoint(settings.ReadInteger(kForm, QStringLiteral("left"), 0),
-                                     settings.ReadInteger(kForm, QStringLiteral("top"), 0)));
-        RandomOrder = settings.ReadBool(kModes, QStringLiteral("random"), false);
-        RepeatMode = settings.ReadInteger(kModes, QStringLiteral("povtor"), 0);
-        ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
-        AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
-        // A settings file that cannot be read whole would refuse every save, run after run: it is
-        // moved aside now, reported once, and the close writes a new one in its place.
-        if (!settings.NotFullyRead().isEmpty() && FileExists(Button1->text()))
-            MoveSettingsFileAside(settings.NotFullyRead());
+// The window's position and the four modes. A settings file that is missing, unreadable or garbage
+// gives the defaults, silently.
+void TForm1::ReadSettingsFile()
+{
+    const TIniFile settings(Button1->text());
+    RestoreWindowPosition(QPoint(settings.ReadInteger(kForm, QStringLiteral("left"), 0),
+                                 settings.ReadInteger(kForm, QStringLiteral("top"), 0)));
+    RandomOrder = settings.ReadBool(kModes, QStringLiteral("random"), false);
+    RepeatMode = static_cast<Repeat>(
+        settings.ReadInteger(kModes, QStringLiteral("povtor"), static_cast<int>(Repeat::List)));
+    ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
+    AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
+    // A settings file that cannot be read whole would refuse every save, run after run: it is
+    // moved aside now, reported once, and the close writes a new one in its place.
+    if (!settings.NotFullyRead().isEmpty() && FileExists(Button1->text()))
+        MoveSettingsFileAside(settings.NotFullyRead());
+}
 
-        if (ShowFullPaths) {
-            ListBox2->hide();
-            ListBox1->show();
-            Image10->LoadFromResourceName(QStringLiteral("P"));
-        }
-        // Turning a radio button on runs its click handler, which sets the same mode again.
-        if (RepeatMode == 10) {
-            RadioButton3->setChecked(true);
-            RadioButton3Click();
-        }
+// The controls show the modes read; those left at their defaults are not touched.
+void TForm1::ShowRestoredModes()
+{
+    if (ShowFullPaths) {
+        ListBox2->hide();
+        ListBox1->show();
+        ShowNormalImage(Image10);
+    }
+    // Turning a radio button on runs its click handler, which sets the same mode again.
+    if (RepeatMode == Repeat::None) {
+        RadioButton3->setChecked(true);
+        RadioButton3Click();
     }
     if (RandomOrder)
-        Image9->LoadFromResourceName(QStringLiteral("RND1"));
+        ShowNormalImage(Image9);
     // Any other value keeps "повтор списка" on, and RepeatMode keeps the value read.
-    if (RepeatMode == 1) {
+    if (RepeatMode == Repeat::Track) {
         RadioButton1->setChecked(true);
         RadioButton1Click();
     }
+}
 
+// The playlist comes back as the last run left it, its first entry selected.
+void TForm1::RestoreLastRunPlaylist()
+{
     const QString lastRun = LastRunPlaylist(SystemDir);
-    if (FileExists(lastRun)) {
-        try {
-            LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"));
-        } catch (const PlatformError& error) {
-            // Reported once; the file is kept and moved aside at close instead of overwritten.
-            m_lastRunPlaylistUnreadable = true;
-            m_dialogs.ShowError(error.Message());
-        }
-        MoveStagedEntriesToPlaylist();
-        ListBox2->SetItemIndex(0);
-        ListBox1->SetItemIndex(0);
+    if (!FileExists(lastRun))
+        return;
+    try {
+        LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"));
+    } catch (const PlatformError& error) {
+        // Reported once; the file is kept and moved aside at close instead of overwritten.
+        m_lastRunPlaylistUnreadable = true;
+        m_dialogs.ShowError(error.Message());
     }
+    MoveStagedEntriesToPlaylist();
+    ListBox2->SetItemIndex(0);
+    ListBox1->SetItemIndex(0);
+}
 
-    // Files given to the program open and play right after the restore: the last list does not
-    // start first.
-    if (AutoPlay && !OpensFilesAtRestore()) {
-        // A first track that cannot be played is reported, and the player still opens for use.
-        try {
-            PlayCurrent();
-        } catch (const PlatformError& error) {
-            m_dialogs.ShowError(error.Message());
-        }
+// Files given to the program open and play right after the restore: the last list does not start
+// first.
+void TForm1::AutoPlayAtStart()
+{
+    if (!AutoPlay || OpensFilesAtRestore())
+        return;
+    // A first track that cannot be played is reported, and the player still opens for use.
+    try {
+        PlayCurrent();
+    } catch (const PlatformError& error) {
+        m_dialogs.ShowError(error.Message());
     }
-    Panel3->hide();
 }
 
 void TForm1::FormClose()
@@ -143,7 +173,7 @@ void TForm1::FormClose()
             {kForm, QStringLiteral("left"), position.x()},
             {kForm, QStringLiteral("top"), position.y()},
             {kModes, QStringLiteral("random"), RandomOrder},
-            {kModes, QStringLiteral("povtor"), RepeatMode},
+            {kModes, QStringLiteral("povtor"), static_cast<int>(RepeatMode)},
             {kModes, QStringLiteral("list"), ShowFullPaths},
             {kModes, QStringLiteral("autoplay"), AutoPlay},
         });

@@ -201,33 +201,33 @@ void MprisTest::applicationProperties()
 
 void MprisTest::loopStatusIsTheRepeatMode_data()
 {
-    QTest::addColumn<int>("startMode");
+    QTest::addColumn<Repeat>("startMode");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<Repeat>("repeatMode");
     QTest::addColumn<int>("checkedButton");
 
-    QTest::newRow("Track: repeat the track") << 0 << "Track" << 1 << 1;
-    QTest::newRow("Playlist: repeat the list") << 1 << "Playlist" << 0 << 2;
-    QTest::newRow("None: no repeat") << 0 << "None" << 10 << 3;
-    QTest::newRow("an unknown status is ignored") << 1 << "Sometimes" << 1 << 1;
+    QTest::newRow("Track: repeat the track") << Repeat::List << "Track" << Repeat::Track << 1;
+    QTest::newRow("Playlist: repeat the list") << Repeat::Track << "Playlist" << Repeat::List << 2;
+    QTest::newRow("None: no repeat") << Repeat::List << "None" << Repeat::None << 3;
+    QTest::newRow("an unknown status is ignored") << Repeat::Track << "Sometimes" << Repeat::Track << 1;
 }
 
 void MprisTest::loopStatusIsTheRepeatMode()
 {
-    QFETCH(int, startMode);
+    QFETCH(Repeat, startMode);
     QFETCH(QString, status);
-    QFETCH(int, repeatMode);
+    QFETCH(Repeat, repeatMode);
     QFETCH(int, checkedButton);
     TForm1& window = Window();
     QRadioButton* buttons[] = {window.RadioButton1, window.RadioButton2, window.RadioButton3};
-    buttons[startMode == 1 ? 0 : 1]->click();
+    buttons[startMode == Repeat::Track ? 0 : 1]->click();
     m_mpris->Publish();
     Settle();
 
     Set("LoopStatus", status);
     QCOMPARE(window.RepeatMode, repeatMode);
     QVERIFY(buttons[checkedButton - 1]->isChecked());
-    const QString expected = repeatMode == 1 ? "Track" : repeatMode == 0 ? "Playlist" : "None";
+    const QString expected = repeatMode == Repeat::Track ? "Track" : repeatMode == Repeat::List ? "Playlist" : "None";
     QCOMPARE(Get("LoopStatus").toString(), expected);
     if (repeatMode != startMode)
         QTRY_COMPARE(m_signals.Announced().value("LoopStatus").toString(), expected);

@@ -216,7 +216,7 @@ void PositionBarTest::disabledBarIgnoresClicks()
 void PositionBarTest::endOfTrack_data()
 {
     QTest::addColumn<EndBy>("endBy");
-    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<Repeat>("repeatMode");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QStringList>("calls");
 
@@ -226,11 +226,11 @@ void PositionBarTest::endOfTrack_data()
         {EndBy::DragToBarEnd, "thumb dragged to the bar's end"},
     };
     for (const auto& [endBy, how] : ends) {
-        QTest::addRow("%s, repeat the track", how) << endBy << 1 << 0 << QStringList {"Seek 0", "Play"};
-        QTest::addRow("%s, repeat the list", how) << endBy << 0 << 1 << QStringList {"Open /music/b.mp3", "Play"};
-        QTest::addRow("%s, no repeat", how) << endBy << 10 << 0 << QStringList {};
+        QTest::addRow("%s, repeat the track", how) << endBy << Repeat::Track << 0 << QStringList {"Seek 0", "Play"};
+        QTest::addRow("%s, repeat the list", how) << endBy << Repeat::List << 1 << QStringList {"Open /music/b.mp3", "Play"};
+        QTest::addRow("%s, no repeat", how) << endBy << Repeat::None << 0 << QStringList {};
         // A mode the settings file may hold though the buttons never set it.
-        QTest::addRow("%s, repeat mode 5", how) << endBy << 5 << 0 << QStringList {};
+        QTest::addRow("%s, repeat mode 5", how) << endBy << static_cast<Repeat>(5) << 0 << QStringList {};
     }
 }
 
@@ -239,7 +239,7 @@ void PositionBarTest::endOfTrack_data()
 void PositionBarTest::endOfTrack()
 {
     QFETCH(EndBy, endBy);
-    QFETCH(int, repeatMode);
+    QFETCH(Repeat, repeatMode);
     QFETCH(int, selected);
     QFETCH(QStringList, calls);
 
@@ -265,7 +265,7 @@ void PositionBarTest::endOfTrack()
     window.MT1Timer();
     QCOMPARE(fixture.player.Calls, calls);
     QCOMPARE(window.ListBox1->ItemIndex(), selected);
-    const bool repeats = repeatMode == 0 || repeatMode == 1;
+    const bool repeats = repeatMode == Repeat::List || repeatMode == Repeat::Track;
     QCOMPARE(fixture.player.Mode(), repeats ? TMPModes::mpPlaying : TMPModes::mpStopped);
     QCOMPARE(window.Image6->x(), repeats ? 0 : 377);
 }

@@ -116,7 +116,7 @@ void TransportTest::pauseStopPlaySequences()
     WindowFixture fixture;
     TForm1& window = *fixture.window;
     Fill(window, kThreeTracks);
-    window.RepeatMode = 0;
+    window.RepeatMode = Repeat::List;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     Click(window.Image1);
@@ -351,7 +351,7 @@ void TransportTest::failedOpenLeavesWindowQuiet()
     TForm1& window = *fixture.window;
     Fill(window, kThreeTracks);
     fixture.player.FailingFiles = {"/music/b.mp3", "/music/c.mp3"};
-    window.RepeatMode = 0;
+    window.RepeatMode = Repeat::List;
     window.PlayCurrent();
     window.MT1Timer();
     const TQuarn ticker = window.Ticker;
@@ -408,7 +408,7 @@ void TransportTest::playbackFailureShowsOneBoxThenStops()
     WindowFixture fixture;
     TForm1& window = *fixture.window;
     Fill(window, kThreeTracks);
-    window.RepeatMode = 0;
+    window.RepeatMode = Repeat::List;
     window.Image1Click();
     ClockBeat(window);
     fixture.player.FailPlayback("no sound output could be opened");
@@ -455,11 +455,11 @@ void TransportTest::buttonsAndModeControls()
     QCOMPARE(window.Label2->Caption(), "------");
 
     QTest::mouseClick(window.RadioButton1, Qt::LeftButton);
-    QCOMPARE(window.RepeatMode, 1);
+    QCOMPARE(window.RepeatMode, Repeat::Track);
     QTest::mouseClick(window.RadioButton3, Qt::LeftButton);
-    QCOMPARE(window.RepeatMode, 10);
+    QCOMPARE(window.RepeatMode, Repeat::None);
     QTest::mouseClick(window.RadioButton2, Qt::LeftButton);
-    QCOMPARE(window.RepeatMode, 0);
+    QCOMPARE(window.RepeatMode, Repeat::List);
 
     Click(window.Image9);
     QVERIFY(window.RandomOrder);

@@ -114,21 +114,21 @@ void TransportRealEngineTest::playPauseSeekStop()
 
 void TransportRealEngineTest::endOfMediaAppliesRepeatMode_data()
 {
-    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<Repeat>("repeatMode");
     QTest::addColumn<int>("clickX"); // 388: plays the last quarter second; 395: past the bar's end
     QTest::addColumn<QString>("nextFile");
     QTest::addColumn<TMPModes>("mode"); // after the end
 
-    QTest::newRow("real end, repeat the list") << 0 << 388 << "tone.wav" << TMPModes::mpPlaying;
-    QTest::newRow("real end, repeat the track") << 1 << 388 << "long.mp3" << TMPModes::mpPlaying;
-    QTest::newRow("real end, no repeat") << 10 << 388 << "long.mp3" << TMPModes::mpStopped;
-    QTest::newRow("past the bar's end, repeat the list") << 0 << 395 << "tone.wav" << TMPModes::mpPlaying;
-    QTest::newRow("past the bar's end, no repeat") << 10 << 395 << "long.mp3" << TMPModes::mpStopped;
+    QTest::newRow("real end, repeat the list") << Repeat::List << 388 << "tone.wav" << TMPModes::mpPlaying;
+    QTest::newRow("real end, repeat the track") << Repeat::Track << 388 << "long.mp3" << TMPModes::mpPlaying;
+    QTest::newRow("real end, no repeat") << Repeat::None << 388 << "long.mp3" << TMPModes::mpStopped;
+    QTest::newRow("past the bar's end, repeat the list") << Repeat::List << 395 << "tone.wav" << TMPModes::mpPlaying;
+    QTest::newRow("past the bar's end, no repeat") << Repeat::None << 395 << "long.mp3" << TMPModes::mpStopped;
 }
 
 void TransportRealEngineTest::endOfMediaAppliesRepeatMode()
 {
-    QFETCH(int, repeatMode);
+    QFETCH(Repeat, repeatMode);
     QFETCH(int, clickX);
     QFETCH(QString, nextFile);
     QFETCH(TMPModes, mode);
@@ -166,7 +166,7 @@ void TransportRealEngineTest::badFilesGiveOneErrorEach()
     const QString corrupt = MediaFixtures::WriteFile(m_media.path(), "corrupt.mp3", MediaFixtures::RandomBytes(32 * 1024));
     RealEngineWindow real(Pace::RealTime, {missing, corrupt, m_ogg});
     TForm1& window = *real.window;
-    window.RepeatMode = 0;
+    window.RepeatMode = Repeat::List;
 
     Click(window.Image1);
     QCOMPARE(real.dialogs.Errors.size(), 1);
@@ -219,7 +219,7 @@ void TransportRealEngineTest::failureAfterOpenGivesOneBox()
     NoSoundServer noServer;
     RealEngineWindow real(MpvOptions {{"ao", soundOutput}, {"vo", "null"}}, playlist);
     TForm1& window = *real.window;
-    window.RepeatMode = 0;
+    window.RepeatMode = Repeat::List;
 
     Click(window.Image1);
     QTRY_COMPARE(real.dialogs.Errors.size(), 1);

@@ -113,7 +113,7 @@ void BadMediaTest::playedOneAfterTheOther()
     RealEngineWindow real;
     TForm1& window = *real.window;
     Click(window.RadioButton2);
-    QCOMPARE(window.RepeatMode, 0);
+    QCOMPARE(window.RepeatMode, Repeat::List);
     QStringList paths;
     for (const Entry& entry : m_corpus)
         paths.append(entry.path);

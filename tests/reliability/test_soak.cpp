@@ -488,7 +488,7 @@ void SoakTest::CheckSavedAtClose(const RealEngineWindow& real)
     QCOMPARE(settings.ReadInteger("Form", "left", -1), w.pos().x());
     QCOMPARE(settings.ReadInteger("Form", "top", -1), w.pos().y());
     QCOMPARE(settings.ReadBool("MP", "random", !w.RandomOrder), w.RandomOrder);
-    QCOMPARE(settings.ReadInteger("MP", "povtor", -1), w.RepeatMode);
+    QCOMPARE(static_cast<Repeat>(settings.ReadInteger("MP", "povtor", -1)), w.RepeatMode);
     QCOMPARE(settings.ReadBool("MP", "list", !w.ShowFullPaths), w.ShowFullPaths);
     QCOMPARE(settings.ReadBool("MP", "autoplay", !w.AutoPlay), w.AutoPlay);
 

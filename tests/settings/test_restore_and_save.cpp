@@ -114,32 +114,33 @@ void RestoreAndSaveTest::firstRunThenCloseWritesTheDefaults()
 void RestoreAndSaveTest::restoresModesAndTheirControls_data()
 {
     QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<int>("repeatMode");
+    QTest::addColumn<Repeat>("repeatMode");
     QTest::addColumn<int>("checkedRadio");
     QTest::addColumn<bool>("random");
     QTest::addColumn<bool>("fullPaths");
     QTest::addColumn<bool>("autoPlay");
     QTest::addColumn<QPoint>("position");
 
-    QTest::newRow("povtor 10: no repeat") << QByteArray("[MP]\npovtor=10\n") << 10 << 3 << false << false << false << QPoint(0, 0);
-    QTest::newRow("povtor 1: repeat the track") << QByteArray("[MP]\npovtor=1\n") << 1 << 1 << false << false << false << QPoint(0, 0);
-    QTest::newRow("povtor 0: repeat the list") << QByteArray("[MP]\npovtor=0\n") << 0 << 2 << false << false << false << QPoint(0, 0);
-    QTest::newRow("povtor 5 stays 5 on repeat the list") << QByteArray("[MP]\npovtor=5\n") << 5 << 2 << false << false << false << QPoint(0, 0);
-    QTest::newRow("random 2 is true") << QByteArray("[MP]\nrandom=2\n") << 0 << 2 << true << false << false << QPoint(0, 0);
-    QTest::newRow("random yes is the default") << QByteArray("[MP]\nrandom=yes\n") << 0 << 2 << false << false << false << QPoint(0, 0);
-    QTest::newRow("list 1 shows the full paths") << QByteArray("[MP]\nlist=1\n") << 0 << 2 << false << true << false << QPoint(0, 0);
-    QTest::newRow("autoplay -1 is true") << QByteArray("[MP]\nautoplay=-1\n") << 0 << 2 << false << false << true << QPoint(0, 0);
+    QTest::newRow("povtor 10: no repeat") << QByteArray("[MP]\npovtor=10\n") << Repeat::None << 3 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor 1: repeat the track") << QByteArray("[MP]\npovtor=1\n") << Repeat::Track << 1 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor 0: repeat the list") << QByteArray("[MP]\npovtor=0\n") << Repeat::List << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor 5 stays 5 on repeat the list") << QByteArray("[MP]\npovtor=5\n") << static_cast<Repeat>(5) << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("povtor -7 stays -7 on repeat the list") << QByteArray("[MP]\npovtor=-7\n") << static_cast<Repeat>(-7) << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("random 2 is true") << QByteArray("[MP]\nrandom=2\n") << Repeat::List << 2 << true << false << false << QPoint(0, 0);
+    QTest::newRow("random yes is the default") << QByteArray("[MP]\nrandom=yes\n") << Repeat::List << 2 << false << false << false << QPoint(0, 0);
+    QTest::newRow("list 1 shows the full paths") << QByteArray("[MP]\nlist=1\n") << Repeat::List << 2 << false << true << false << QPoint(0, 0);
+    QTest::newRow("autoplay -1 is true") << QByteArray("[MP]\nautoplay=-1\n") << Repeat::List << 2 << false << false << true << QPoint(0, 0);
     QTest::newRow("everything, mixed case, blanks and hex")
         << QByteArray("[form]\r\nLEFT = 0x10\r\nTop=$20\r\n[mp]\r\nRandom=1\r\nPOVTOR= 10\r\nList=1\r\nautoPlay=1\r\n")
-        << 10 << 3 << true << true << true << QPoint(16, 32);
+        << Repeat::None << 3 << true << true << true << QPoint(16, 32);
     QTest::newRow("a position on the screen is applied exactly")
-        << QByteArray("[Form]\nleft=-7\ntop=301\n") << 0 << 2 << false << false << false << QPoint(-7, 301);
+        << QByteArray("[Form]\nleft=-7\ntop=301\n") << Repeat::List << 2 << false << false << false << QPoint(-7, 301);
 }
 
 void RestoreAndSaveTest::restoresModesAndTheirControls()
 {
     QFETCH(QByteArray, settings);
-    QFETCH(int, repeatMode);
+    QFETCH(Repeat, repeatMode);
     QFETCH(int, checkedRadio);
     QFETCH(bool, random);
     QFETCH(bool, fullPaths);
@@ -163,6 +164,11 @@ void RestoreAndSaveTest::restoresModesAndTheirControls()
     QCOMPARE(window.AutoPlay, autoPlay);
     QCOMPARE(window.pos(), position);
     QVERIFY(window.Panel3->isHidden());
+
+    // The close writes the repeat mode back as read, a value the buttons never set included, so
+    // that the next run finds it again.
+    window.FormClose();
+    QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", -1), static_cast<int>(repeatMode));
     QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
 }
 
@@ -337,7 +343,7 @@ void RestoreAndSaveTest::unreadableSettingsAreMovedAsideAndWrittenAnew()
     WindowFixture nextRun([&](WindowFixture&) { qputenv("XDG_CONFIG_HOME", fixture.configHome.path().toUtf8()); });
     nextRun.window->FormActivate();
     QVERIFY(nextRun.dialogs.Errors.isEmpty());
-    QCOMPARE(nextRun.window->RepeatMode, 10);
+    QCOMPARE(nextRun.window->RepeatMode, Repeat::None);
 }
 
 void RestoreAndSaveTest::garbageSettingsGiveDefaultsAndAreKept()
@@ -349,7 +355,7 @@ void RestoreAndSaveTest::garbageSettingsGiveDefaultsAndAreKept()
     TForm1& window = *fixture.window;
     window.FormActivate();
     QCOMPARE(window.pos(), QPoint(0, 0));
-    QCOMPARE(window.RepeatMode, 0);
+    QCOMPARE(window.RepeatMode, Repeat::List);
     QVERIFY(!window.AutoPlay);
 
     window.RadioButton3->click();

@@ -236,17 +236,17 @@ private slots:
     // At the end of a MIDI track the window follows its repeat mode as for any other file.
     void endOfTrackFollowsRepeatMode_data()
     {
-        QTest::addColumn<int>("repeatMode");
+        QTest::addColumn<Repeat>("repeatMode");
         QTest::addColumn<QString>("nextFile");
         QTest::addColumn<TMPModes>("mode");
-        QTest::newRow("repeat the list") << 0 << "second.mid" << TMPModes::mpPlaying;
-        QTest::newRow("repeat the track") << 1 << "song.mid" << TMPModes::mpPlaying;
-        QTest::newRow("no repeat") << 10 << "song.mid" << TMPModes::mpStopped;
+        QTest::newRow("repeat the list") << Repeat::List << "second.mid" << TMPModes::mpPlaying;
+        QTest::newRow("repeat the track") << Repeat::Track << "song.mid" << TMPModes::mpPlaying;
+        QTest::newRow("no repeat") << Repeat::None << "song.mid" << TMPModes::mpStopped;
     }
 
     void endOfTrackFollowsRepeatMode()
     {
-        QFETCH(int, repeatMode);
+        QFETCH(Repeat, repeatMode);
         QFETCH(QString, nextFile);
         QFETCH(TMPModes, mode);
         const QString second = MediaFixtures::WriteFile(m_media.path(), "second.mid", Song());
