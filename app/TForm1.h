@@ -3,8 +3,8 @@
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/engine/MediaPlayer.h"
 #include "platform/engine/OutputVolume.h"
-#include "skin/Ticker.h"
 #include "playback/Repeat.h"
+#include "skin/Ticker.h"
 #include "ui_TForm1Layout.h"
 
 #include <QStringList>
