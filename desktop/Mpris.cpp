@@ -1,9 +1,9 @@
 #include "desktop/Mpris.h"
 
 #include "app/TForm1.h"
-#include "desktop/CommandLine.h"
 #include "desktop/MprisAdaptors.h"
 #include "platform/controls/TApplication.h"
+#include "platform/core/FileUrl.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/files/FileSearch.h"
@@ -159,13 +159,13 @@ QString Mpris::OpenUri(const QString& uri)
             sendErrorReply(QDBusError::InvalidArgs, reason);
         return reason;
     };
-    const std::optional<QString> path = PathOfFileUrl(uri.toUtf8());
-    if (!path)
-        return refuse(QStringLiteral("only local files (file://) can be opened: %1").arg(uri));
-    if (!FileExists(*path))
+    const FileUrlPath read = PathOfFileUrl(uri.toUtf8());
+    if (!read.Path)
+        return refuse(QStringLiteral("%1 cannot be opened: %2").arg(uri, read.Problem));
+    if (!FileExists(*read.Path))
         return refuse(QStringLiteral("there is no such file: %1").arg(uri));
 
-    Act([&] { m_form.OpenGivenPaths({*path}, false); });
+    Act([&] { m_form.OpenGivenPaths({*read.Path}, false); });
     return {};
 }
 
