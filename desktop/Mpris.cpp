@@ -149,9 +149,10 @@ void Mpris::SeekTo(qint64 positionMs)
     emit Seeked(m_positionMs * 1000);
 }
 
-// Opens one local file as the Open button does with that file chosen: it replaces the playlist
-// (a playlist file is expanded) and plays. Other schemes, and files that are not there, are
-// refused and the playlist is kept.
+// Adds one local file to the playlist as "brovex-player --enqueue" does (a playlist file is
+// expanded), keeping the current entry and what plays. A player that is stopped then plays the
+// first entry added, as MPRIS asks. Other schemes, and files that are not there, are refused and
+// the playlist is kept.
 QString Mpris::OpenUri(const QString& uri)
 {
     const auto refuse = [this](const QString& reason) {
@@ -165,7 +166,14 @@ QString Mpris::OpenUri(const QString& uri)
     if (!FileExists(*read.Path))
         return refuse(QStringLiteral("there is no such file: %1").arg(uri));
 
-    Act([&] { m_form.OpenGivenPaths({*read.Path}, false); });
+    Act([&] {
+        const TMPModes mode = m_form.MediaPlayer1.Mode();
+        const bool stopped = mode != TMPModes::mpPlaying && mode != TMPModes::mpPaused;
+        const int firstAdded = m_form.ListBox1->Count();
+        m_form.OpenFiles({*read.Path}, true);
+        if (stopped && m_form.ListBox1->Count() > firstAdded)
+            m_form.PlayEntry(firstAdded);
+    });
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include "platform/files/FileSearch.h"
 #include "playlist/DisplayName.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -262,10 +264,11 @@ void TForm1::AddFolderFiles(const QString& folder)
     ListBox1->SetItemIndex(0);
 }
 
-// Paths given from outside the window (the command line, another launch) open as "Открыть" opens
-// chosen files, or with enqueue are appended as "Добавить файл" appends them. Each folder among
-// them is added as "Добавить каталог" adds one, each file as if chosen alone in a dialog, so that
-// a playlist's relative lines are read against its own folder.
+// Paths given from outside the window (the command line, another launch, MPRIS) open as "Открыть"
+// opens chosen files, or with enqueue are appended as "Добавить файл" appends them, but keeping the
+// current entry (the dialog selects the first): what plays and what is selected stay. Each folder
+// among them is added as "Добавить каталог" adds one, each file as if chosen alone in a dialog, so
+// that a playlist's relative lines are read against its own folder.
 void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
 {
     const auto append = [&] {
@@ -277,6 +280,11 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
         }
     };
     if (enqueue) {
+        const int current = ListBox1->ItemIndex();
+        const auto keepCurrent = qScopeGuard([&] {
+            ListBox1->SetItemIndex(current);
+            ListBox2->SetItemIndex(current);
+        });
         append();
         Label1->SetCaption(CountOnOneLine(*ListBox1));
     } else {
