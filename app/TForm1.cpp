@@ -7,6 +7,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/files/SettingsFolder.h"
 #include "platform/windowsystem/WindowCaption.h"
+#include "playlist/MediaKinds.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -40,6 +41,24 @@ QString ClockText(qint64 milliseconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The open dialogs' filter: the designed nine, then every kind of MediaKinds.cmake that the nine
+// do not name, media and playlists apart.
+QString OpenDialogFilter()
+{
+    const QString designed = QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
+                                            "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
+                                            "любые филы|*.*");
+    QStringList media, playlists;
+    for (const MediaKind& kind : kMediaKinds) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(kind.Extension);
+        if (designed.split(u'|').contains(pattern))
+            continue;
+        (kind.Role == MediaRole::playlist ? playlists : media).append(pattern);
+    }
+    return designed + QStringLiteral("|другие медиа|") + media.join(u';')
+        + QStringLiteral("|другие плей листы|") + playlists.join(u';');
+}
+
 } // namespace
 
 TForm1::TForm1(TForm1Services services, QWidget* parent)
@@ -71,12 +90,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 
     OpenDialog1.Options = {
         .Title = QStringLiteral("Этот режим НЕ добавляет папки !!!"),
-        .Filter = QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
-                                 "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
-                                 "любые филы|*.*|"
-                                 // The kinds common on Linux, after the nine the dialog opens with.
-                                 "другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;*.wv;*.ape;*.mka;"
-                                 "*.mp4;*.mkv;*.webm;*.midi;*.rmi|м3у8 плей лист|*.m3u8"),
+        .Filter = OpenDialogFilter(),
         .FilterIndex = 9,
         .AllowMultiSelect = true,
         .ShowHidden = true,
