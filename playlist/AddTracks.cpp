@@ -246,15 +246,18 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
                 AddChosenFiles({path}, FolderOf(path));
         }
     };
+    // The count is written also when a playlist among the paths cannot be read: the entries read
+    // before it stay, and the label counts them.
     if (enqueue) {
         const int current = ListBox1->ItemIndex();
         const auto keepCurrent = qScopeGuard([&] {
             ListBox1->SetItemIndex(current);
             ListBox2->SetItemIndex(current);
+            Label1->SetCaption(CountOnOneLine(*ListBox1));
         });
         append();
-        Label1->SetCaption(CountOnOneLine(*ListBox1));
     } else {
+        const auto writeCount = qScopeGuard([&] { Label1->SetCaption(CountOnTwoLines(*ListBox1)); });
         OpenInPlaceOfPlaylist([] { return true; }, append);
     }
 }

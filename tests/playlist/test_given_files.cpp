@@ -37,6 +37,9 @@ private slots:
             MediaFixtures::WriteFileAt(Path(PathFromNative(name)), "media");
         MediaFixtures::WriteFileAt(Path("lists/list.m3u"), "far.mp3\r\n../a.mp3\r\nmissing.mp3\r\n");
         QVERIFY(QDir(m_root.path()).mkpath("empty"));
+        // A folder with a playlist that cannot be read: a folder named as a playlist.
+        MediaFixtures::WriteFileAt(Path("unreadable/1.mp3"), "media");
+        QVERIFY(QDir(m_root.path()).mkpath("unreadable/list.m3u"));
     }
 
     // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
@@ -117,6 +120,8 @@ private slots:
             << QStringList {"empty"} << false << QStringList {} << QStringList {} << 0;
         QTest::newRow("a playlist that cannot be read: one box, the list stays parallel")
             << QStringList {"a.mp3", "missing.m3u"} << false << QStringList {"a.mp3"} << QStringList {} << 1;
+        QTest::newRow("a folder whose playlist cannot be read: one box, what was read stays")
+            << QStringList {"unreadable"} << false << QStringList {"unreadable/1.mp3"} << QStringList {} << 1;
     }
 
     void givenWhileRunning()
@@ -159,11 +164,10 @@ private slots:
             expectedCalls.append(call.startsWith("Open ") ? "Open " + resolve(call.mid(5)) : call);
         QCOMPARE(fixture.player.Calls, expectedCalls);
         QCOMPARE(fixture.dialogs.Errors.size(), errors);
-        // The count, as the dialogs write it: on two lines after opening, on one after adding.
-        if (errors == 0) {
-            const QString count = QString::number(window.ListBox1->Count());
-            QCOMPARE(window.Label1->Caption(), enqueue ? "Песен: " + count : "Песен:\n" + count);
-        }
+        // The count, as the dialogs write it: on two lines after opening, on one after adding;
+        // also when a playlist among the files could not be read.
+        const QString count = QString::number(window.ListBox1->Count());
+        QCOMPARE(window.Label1->Caption(), enqueue ? "Песен: " + count : "Песен:\n" + count);
     }
 
     // Our own ways in keep the current entry: files enqueued while an entry plays or is paused go
