@@ -69,13 +69,17 @@ const QHash<QString, Qt::Key> kMediaKeys {
 };
 
 // One command by one way: "mouse Image8", "space Image8", "enter Image8", "accessible Image8",
-// "shortcut Ctrl+M", "key VolumeMute", "mpris PlayPause", "mpris Shuffle" (the other order).
+// "shortcut Ctrl+M", "key VolumeMute", "mpris PlayPause", "mpris Shuffle" (the other order),
+// "mpris LoopStatus Track"; "mouse RadioButton1" clicks a repeat mode.
 void Give(Player& player, const QString& command)
 {
     TForm1& window = *player.fixture.window;
     const QString way = command.section(QLatin1Char(' '), 0, 0);
     const QString what = command.section(QLatin1Char(' '), 1);
-    if (way == u"mouse") {
+    if (way == u"mouse" && what.startsWith(u"RadioButton")) {
+        auto* radio = window.findChild<QRadioButton*>(what);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+    } else if (way == u"mouse") {
         Click(Button(window, what));
     } else if (way == u"space" || way == u"enter") {
         TImage* button = Button(window, what);
@@ -106,6 +110,8 @@ void Give(Player& player, const QString& command)
             mpris.Previous();
         else if (what == u"Shuffle")
             mpris.SetShuffle(!mpris.Shuffle());
+        else if (what.startsWith(u"LoopStatus "))
+            mpris.SetLoopStatus(what.section(u' ', 1));
         else
             qFatal("no MPRIS request %s", qPrintable(what));
     } else {
@@ -164,6 +170,11 @@ Outcome Run(const QStringList& entries, const QString& start, const QStringList&
     state("Label2", window.Label2->Caption());
     state("Label3", window.Label3->Caption());
     state("thumb", window.Image6->x());
+    state("open dialogs", fixture.dialogs.OpenRequests.size());
+    state("save dialogs", fixture.dialogs.SaveRequests.size());
+    state("folder dialogs", fixture.dialogs.DirectoryCaptions.size());
+    state("messages", fixture.dialogs.Messages.join(u'|'));
+    state("AutoPlay", window.AutoPlay);
     for (TImage* image : window.findChildren<TImage*>())
         outcome.Pictures.append(image->objectName() + QStringLiteral(" = ") + image->PictureName());
     for (quint32 level : fixture.volume.SetVolumeCalls)
@@ -228,6 +239,14 @@ void WaysInTest::sameAsTheMouse_data()
         {"Image8", "Ctrl+M", {"key VolumeMute"}, {"playing", "muted"}},
         {"Image9", nullptr, {"mpris Shuffle"}, {"stopped", "random order"}},
         {"Image10", nullptr, {}, {"stopped", "path view"}},
+        // The dialogs are cancelled (the fake's default); opening then plays the selected entry.
+        {"Im1", "Ctrl+O", {}, {"stopped", "playing"}},
+        {"Image13", "Ctrl+Shift+O", {}, {"playing"}},
+        {"Image12", "Ctrl+D", {}, {"playing"}},
+        {"Image7", "Ctrl+S", {}, {"playing"}},
+        {"Image14", nullptr, {}, {"playing"}},
+        {"Image16", nullptr, {}, {"stopped"}},
+        {"Image11", nullptr, {}, {"stopped"}},
     };
     for (const ButtonWays& ways : buttons) {
         const QString mouse = QStringLiteral("mouse ") + QLatin1String(ways.button);
@@ -262,6 +281,11 @@ void WaysInTest::sameAsTheMouse_data()
     }
     Row("playing", "mpris Stop", {"mouse Image4"});
     Row("paused", "mpris Stop", {"mouse Image4"});
+
+    // The repeat modes, as the radio buttons set them.
+    Row("stopped", "mpris LoopStatus Track", {"mouse RadioButton1"});
+    Row("stopped", "mpris LoopStatus Playlist", {"mouse RadioButton2"});
+    Row("stopped", "mpris LoopStatus None", {"mouse RadioButton3"});
 }
 
 void WaysInTest::sameAsTheMouse()
