@@ -54,6 +54,13 @@ private:
     TImage* Image() const { return static_cast<TImage*>(widget()); }
 };
 
+// The window coming back to the front, or a menu closing, gives the focus back as it was: the
+// mark stays as it was too.
+bool KeepsFocusMark(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 QAccessibleInterface* PictureAccessibleFactory(const QString& className, QObject* object)
 {
     auto* image = qobject_cast<TImage*>(object);
@@ -178,13 +185,6 @@ void TImage::keyPressEvent(QKeyEvent* event)
     }
     if (!event->isAutoRepeat())
         emit Pressed();
-}
-
-// The window coming back to the front, or a menu closing, gives the focus back as it was: the
-// mark stays as it was too.
-static bool KeepsFocusMark(Qt::FocusReason reason)
-{
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
 void TImage::focusInEvent(QFocusEvent* event)
