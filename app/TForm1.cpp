@@ -7,6 +7,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/files/SettingsFolder.h"
 #include "platform/windowsystem/WindowCaption.h"
+#include "playlist/MediaKinds.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -15,6 +16,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
+
+#include <utility>
 
 namespace {
 
@@ -36,6 +39,24 @@ QString ClockText(qint64 milliseconds)
         return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The open dialogs' filter: the designed nine, then every kind of MediaKinds.cmake that the nine
+// do not name, media and playlists apart.
+QString OpenDialogFilter()
+{
+    const QString designed = QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
+                                            "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
+                                            "любые филы|*.*");
+    QStringList media, playlists;
+    for (const MediaKind& kind : kMediaKinds) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(kind.Extension);
+        if (designed.split(u'|').contains(pattern))
+            continue;
+        (kind.Role == MediaRole::playlist ? playlists : media).append(pattern);
+    }
+    return designed + QStringLiteral("|другие медиа|") + media.join(u';')
+        + QStringLiteral("|другие плей листы|") + playlists.join(u';');
 }
 
 } // namespace
@@ -69,12 +90,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 
     OpenDialog1.Options = {
         .Title = QStringLiteral("Этот режим НЕ добавляет папки !!!"),
-        .Filter = QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
-                                 "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
-                                 "любые филы|*.*|"
-                                 // The kinds common on Linux, after the nine the dialog opens with.
-                                 "другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;*.wv;*.ape;*.mka;"
-                                 "*.mp4;*.mkv;*.webm;*.midi;*.rmi|м3у8 плей лист|*.m3u8"),
+        .Filter = OpenDialogFilter(),
         .FilterIndex = 9,
         .AllowMultiSelect = true,
         .ShowHidden = true,
@@ -99,7 +115,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     MT1.setInterval(300);
 
     BindEvents();
-    BindShortcuts();
+    BindCommands();
     SetAccessibleValueText(*TrackBar1, QAccessible::Slider, [this] {
         return QStringLiteral("%1 %").arg(qRound(TrackBar1->value() * 100.0 / TrackBar1->maximum()));
     });
@@ -222,23 +238,46 @@ void TForm1::BindEvents()
     connect(TrackBar1, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar1Change));
 }
 
-void TForm1::BindShortcuts()
+void TForm1::BindCommands()
 {
-    // Each presses its button: the button's click runs, as for the mouse. All take Ctrl, so a list
-    // keeps its own letters, Space and Enter.
-    const auto bind = [this](QKeySequence keys, TImage* button) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, button, &TImage::Click);
+    // A picture button pressed without the mouse (Space or Enter on it, a screen reader's press,
+    // its shortcut) gives its command.
+    const std::pair<TImage*, void (TForm1::*)()> buttons[] = {
+        {Im1, &TForm1::Open},
+        {Image1, &TForm1::Play},
+        {Image2, &TForm1::Previous},
+        {Image3, &TForm1::Next},
+        {Image4, &TForm1::Stop},
+        {Image5, &TForm1::Pause},
+        {Image7, &TForm1::SavePlaylist},
+        {Image8, &TForm1::ToggleMute},
+        {Image9, &TForm1::TogglePlayOrder},
+        {Image10, &TForm1::TogglePathView},
+        {Image11, &TForm1::ShowCredits},
+        {Image12, &TForm1::AddFolder},
+        {Image13, &TForm1::AddFiles},
+        {Image14, &TForm1::ClearPlaylist},
+        {Image16, &TForm1::ToggleAutoPlay},
     };
-    bind(Qt::CTRL | Qt::Key_P, Image1);
-    bind(Qt::CTRL | Qt::Key_Space, Image5);
-    bind(Qt::CTRL | Qt::Key_Period, Image4);
-    bind(Qt::CTRL | Qt::Key_Left, Image2);
-    bind(Qt::CTRL | Qt::Key_Right, Image3);
-    bind(Qt::CTRL | Qt::Key_M, Image8);
-    bind(Qt::CTRL | Qt::Key_O, Im1);
-    bind(Qt::CTRL | Qt::SHIFT | Qt::Key_O, Image13);
-    bind(Qt::CTRL | Qt::Key_D, Image12);
-    bind(Qt::CTRL | Qt::Key_S, Image7);
+    for (const auto& [button, command] : buttons)
+        connect(button, &TImage::Pressed, this, Guarded(this, command));
+
+    // Each shortcut presses its button. All take Ctrl, so a list keeps its own letters, Space and
+    // Enter.
+    const std::pair<QKeySequence, TImage*> shortcuts[] = {
+        {Qt::CTRL | Qt::Key_P, Image1},
+        {Qt::CTRL | Qt::Key_Space, Image5},
+        {Qt::CTRL | Qt::Key_Period, Image4},
+        {Qt::CTRL | Qt::Key_Left, Image2},
+        {Qt::CTRL | Qt::Key_Right, Image3},
+        {Qt::CTRL | Qt::Key_M, Image8},
+        {Qt::CTRL | Qt::Key_O, Im1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_O, Image13},
+        {Qt::CTRL | Qt::Key_D, Image12},
+        {Qt::CTRL | Qt::Key_S, Image7},
+    };
+    for (const auto& [keys, button] : shortcuts)
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &TImage::Pressed);
     // As the title bar's close button: the settings and the playlist are saved.
     for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);

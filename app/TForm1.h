@@ -94,6 +94,36 @@ public:
     // --- app/ -----------------------------------------------------------------------------------
     void FormCreate();
 
+    // The user's commands (app/Commands.cpp): every way in other than the mouse gives these, and
+    // each ends as the mouse's click on its button ends.
+    void Open();
+    void Play();
+    void Pause();
+    void Stop();
+    void Previous();
+    void Next();
+    void ToggleMute();
+    void TogglePlayOrder();
+    void TogglePathView();
+    void AddFiles();
+    void AddFolder();
+    void SavePlaylist();
+    void ClearPlaylist();
+    void ToggleAutoPlay();
+    void ShowCredits();
+    // Commands the window has only as a sequence of clicks.
+    void PlayOrResume();
+    void PausePlaying();
+    void TogglePlayPause();
+    void SetRepeatMode(int mode);
+    void SetRandomOrder(bool on);
+    void SetMuted(bool on);
+    void SetPathView(bool on);
+    void SetOutputLevel(int level);
+    void PlayEntry(int index);
+    void BringToFront();
+    void SeekTo(qint64 position); // playback/PositionBar.cpp
+
     // --- playlist/ ------------------------------------------------------------------------------
     void LoadPlaylistFile(const QString& path, const QString& baseFolder);
     void SavePlaylistFile(const QString& path);
@@ -204,7 +234,7 @@ protected:
 
 private:
     void BindEvents();
-    void BindShortcuts();
+    void BindCommands();
     void RunRestoreOnce();
     void OpenFilesGivenBeforeRestore();
 

@@ -1,10 +1,10 @@
 #include "desktop/CommandLine.h"
 
+#include "platform/core/FileUrl.h"
 #include "platform/core/NativePath.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
@@ -42,28 +42,6 @@ QString Absolute(const QByteArray& argument, const QString& workingDirectory)
 
 } // namespace
 
-std::optional<QString> PathOfFileUrl(const QByteArray& argument)
-{
-    // Bytes a desktop left unencoded (spaces, Cyrillic) are encoded first; escapes stay as they are.
-    QByteArray encoded;
-    for (const char byte : argument) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value <= 0x20 || value >= 0x7F)
-            encoded.append('%').append(QByteArray::number(value, 16).rightJustified(2, '0'));
-        else
-            encoded.append(byte);
-    }
-    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
-    if (!url.isValid() || !url.isLocalFile())
-        return std::nullopt;
-    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
-        return std::nullopt;
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    if (!path.startsWith('/'))
-        return std::nullopt;
-    return PathFromNative(path);
-}
-
 CommandLine ParseCommandLine(const QByteArrayList& arguments, const QString& workingDirectory)
 {
     CommandLine result;
@@ -83,10 +61,10 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, const QString& wor
         } else if (argument.isEmpty()) {
             return Refusal(QStringLiteral("an empty argument names no file"));
         } else if (IsFileUrl(argument)) {
-            const std::optional<QString> path = PathOfFileUrl(argument);
-            if (!path)
-                return Refusal(QStringLiteral("%1 is not a file on this computer").arg(Shown(argument)));
-            result.Paths.append(QDir::cleanPath(*path));
+            const FileUrlPath read = PathOfFileUrl(argument);
+            if (!read.Path)
+                return Refusal(QStringLiteral("%1 cannot be opened: %2").arg(Shown(argument), read.Problem));
+            result.Paths.append(QDir::cleanPath(*read.Path));
         } else if (LooksLikeUrl(argument)) {
             return Refusal(QStringLiteral("%1: only local files can be opened, not URLs").arg(Shown(argument)));
         } else if (!argument.startsWith('/') && workingDirectory.isEmpty()) {

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 // What a launch asks for: brovex-player [--enqueue] [FILE | FOLDER | PLAYLIST | file:// URL] …
 struct CommandLine {
@@ -31,7 +30,3 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, const QString& wor
 
 // The text of --help.
 QString CommandLineUsage();
-
-// The path a file:// URL names, or nothing when it is no such URL or names a file on another host.
-// Its bytes are taken from the percent-encoded form, so a name that is not UTF-8 keeps them.
-std::optional<QString> PathOfFileUrl(const QByteArray& url);

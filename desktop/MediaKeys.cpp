@@ -5,24 +5,24 @@
 
 #include <QShortcut>
 
-#include <functional>
 #include <utility>
 
 MediaKeys::MediaKeys(TForm1& form)
 {
-    const std::pair<Qt::Key, std::function<void()>> keys[] = {
-        {Qt::Key_MediaPlay, [&form] { form.Image1Click(); }},
-        {Qt::Key_MediaTogglePlayPause, [&form] { form.Image1Click(); }},
-        {Qt::Key_MediaPause, [&form] { form.Image5Click(); }},
-        {Qt::Key_MediaStop, [&form] { form.Image4Click(); }},
-        {Qt::Key_MediaNext, [&form] { form.Image3Click(); }},
-        {Qt::Key_MediaPrevious, [&form] { form.Image2Click(); }},
-        // The mute button then shows its picture for the new state, as after a click.
-        {Qt::Key_VolumeMute, [&form] { form.Image8Click(); form.Image8MouseUp(); }},
+    const std::pair<Qt::Key, void (TForm1::*)()> keys[] = {
+        {Qt::Key_MediaPlay, &TForm1::TogglePlayPause},
+        {Qt::Key_MediaTogglePlayPause, &TForm1::TogglePlayPause},
+        {Qt::Key_MediaPause, &TForm1::PausePlaying},
+        {Qt::Key_MediaStop, &TForm1::Stop},
+        {Qt::Key_MediaNext, &TForm1::Next},
+        {Qt::Key_MediaPrevious, &TForm1::Previous},
+        {Qt::Key_VolumeMute, &TForm1::ToggleMute},
     };
-    for (const auto& [key, action] : keys) {
+    for (const auto& [key, command] : keys) {
         auto* shortcut = new QShortcut(QKeySequence(key), &form);
         shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, [action = action] { TApplication::RunShowingErrors(action); });
+        connect(shortcut, &QShortcut::activated, this, [&form, command = command] {
+            TApplication::RunShowingErrors([&] { (form.*command)(); });
+        });
     }
 }

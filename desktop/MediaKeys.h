@@ -4,8 +4,9 @@
 
 class TForm1;
 
-// The keyboard's media keys (play, pause, stop, next, previous, mute) while the player's window
-// has the focus: each acts as the window's button does. (On a desktop that takes the media keys
+// The keyboard's media keys while the player's window has the focus. Play and the play/pause key
+// toggle: a playing track pauses, a paused one resumes, and otherwise the selected entry plays.
+// Pause only pauses; stop, next, previous and mute give their buttons' commands. (On a desktop that takes the media keys
 // for itself they reach the player through MPRIS instead.)
 class MediaKeys : public QObject {
     Q_OBJECT

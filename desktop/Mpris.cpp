@@ -1,9 +1,9 @@
 #include "desktop/Mpris.h"
 
 #include "app/TForm1.h"
-#include "desktop/CommandLine.h"
 #include "desktop/MprisAdaptors.h"
 #include "platform/controls/TApplication.h"
+#include "platform/core/FileUrl.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/files/FileSearch.h"
@@ -69,9 +69,7 @@ Mpris::~Mpris()
 
 void Mpris::Raise()
 {
-    m_form.showNormal();
-    m_form.raise();
-    m_form.activateWindow();
+    m_form.BringToFront();
 }
 
 // Closes the window as its close button does, saving the settings and the playlist; the program
@@ -81,62 +79,39 @@ void Mpris::Quit()
     QTimer::singleShot(0, &m_form, [this] { m_form.close(); });
 }
 
-// Play after Pause resumes, as the Play button does then; a track paused another way (Space in
-// the list) resumes as the list resumes it. Otherwise Play starts the selected entry. After Pause
-// and Stop the Play button only forgets the pause on its first press: it is pressed a second time.
 void Mpris::Play()
 {
-    Act([this] {
-        const TMPModes mode = m_form.MediaPlayer1.Mode();
-        if (mode == TMPModes::mpPlaying)
-            return;
-        if (mode == TMPModes::mpPaused) {
-            if (m_form.ResumeOnPlay)
-                m_form.Image1Click();
-            else
-                m_form.TogglePause();
-            return;
-        }
-        const bool onlyForgetsPause = m_form.ResumeOnPlay;
-        m_form.Image1Click();
-        if (onlyForgetsPause)
-            m_form.Image1Click();
-    });
+    Act([this] { m_form.PlayOrResume(); });
 }
 
 void Mpris::Pause()
 {
-    Act([this] {
-        if (m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying)
-            m_form.Image5Click();
-    });
+    Act([this] { m_form.PausePlaying(); });
 }
 
 void Mpris::PlayPause()
 {
-    if (m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying)
-        Pause();
-    else
-        Play();
+    Act([this] { m_form.TogglePlayPause(); });
 }
 
+// A player that is stopped already stays as it is.
 void Mpris::Stop()
 {
     Act([this] {
         const TMPModes mode = m_form.MediaPlayer1.Mode();
         if (mode == TMPModes::mpPlaying || mode == TMPModes::mpPaused)
-            m_form.Image4Click();
+            m_form.Stop();
     });
 }
 
 void Mpris::Next()
 {
-    Act([this] { m_form.Image3Click(); });
+    Act([this] { m_form.Next(); });
 }
 
 void Mpris::Previous()
 {
-    Act([this] { m_form.Image2Click(); });
+    Act([this] { m_form.Previous(); });
 }
 
 // A seek before the start goes to the start; one past the end goes on to the next entry.
@@ -161,20 +136,11 @@ void Mpris::SetPosition(const QDBusObjectPath& track, qint64 positionUs)
     SeekTo(positionUs / 1000);
 }
 
-// A click on the position bar where the thumb stands for the position, as the user seeks: the
-// track plays on from there, whatever it did before. The bar has a pixel for several hundred
-// milliseconds (seconds on a long track), so the player is then set to the exact place.
+// The window seeks; the jump is announced at once (Seeked), not found again at the next tick.
 void Mpris::SeekTo(qint64 positionMs)
 {
     Act([&] {
-        const int half = m_form.Image6->width() / 2;
-        const int travel = m_form.Panel1->width() - m_form.Image6->width();
-        const qint64 length = std::max<qint64>(m_form.MediaPlayer1.Length(), 1);
-        // Short of the end of the bar, where a click would end the track instead.
-        const int left = static_cast<int>(std::clamp<qint64>(positionMs * travel / length, 0, travel - 1));
-        m_form.Panel1MouseUp(left + half);
-        m_form.MediaPlayer1.SetPosition(positionMs);
-        m_form.MediaPlayer1.Play();
+        m_form.SeekTo(positionMs);
         m_positionMs = m_form.MediaPlayer1.Position();
         m_trackId = TrackId().path();
         m_wasPlaying = m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying;
@@ -183,9 +149,10 @@ void Mpris::SeekTo(qint64 positionMs)
     emit Seeked(m_positionMs * 1000);
 }
 
-// Opens one local file as the Open button does with that file chosen: it replaces the playlist
-// (a playlist file is expanded) and plays. Other schemes, and files that are not there, are
-// refused and the playlist is kept.
+// Adds one local file to the playlist as "brovex-player --enqueue" does (a playlist file is
+// expanded), keeping the current entry and what plays. A player that is stopped then plays the
+// first entry added, as MPRIS asks. Other schemes, and files that are not there, are refused and
+// the playlist is kept.
 QString Mpris::OpenUri(const QString& uri)
 {
     const auto refuse = [this](const QString& reason) {
@@ -193,13 +160,20 @@ QString Mpris::OpenUri(const QString& uri)
             sendErrorReply(QDBusError::InvalidArgs, reason);
         return reason;
     };
-    const std::optional<QString> path = PathOfFileUrl(uri.toUtf8());
-    if (!path)
-        return refuse(QStringLiteral("only local files (file://) can be opened: %1").arg(uri));
-    if (!FileExists(*path))
+    const FileUrlPath read = PathOfFileUrl(uri.toUtf8());
+    if (!read.Path)
+        return refuse(QStringLiteral("%1 cannot be opened: %2").arg(uri, read.Problem));
+    if (!FileExists(*read.Path))
         return refuse(QStringLiteral("there is no such file: %1").arg(uri));
 
-    Act([&] { m_form.OpenGivenPaths({*path}, false); });
+    Act([&] {
+        const TMPModes mode = m_form.MediaPlayer1.Mode();
+        const bool stopped = mode != TMPModes::mpPlaying && mode != TMPModes::mpPaused;
+        const int firstAdded = m_form.ListBox1->Count();
+        m_form.OpenFiles({*read.Path}, true);
+        if (stopped && m_form.ListBox1->Count() > firstAdded)
+            m_form.PlayEntry(firstAdded);
+    });
     return {};
 }
 
@@ -231,15 +205,12 @@ QString Mpris::LoopStatus() const
     }
 }
 
-// The repeat mode's radio button is clicked; an unknown status is ignored.
+// The repeat mode the status names; an unknown status is ignored.
 void Mpris::SetLoopStatus(const QString& status)
 {
-    QRadioButton* button = status == u"Track" ? m_form.RadioButton1
-                         : status == u"Playlist" ? m_form.RadioButton2
-                         : status == u"None" ? m_form.RadioButton3
-                         : nullptr;
-    if (button)
-        Act([button] { button->click(); });
+    const int mode = status == u"Track" ? 1 : status == u"Playlist" ? 0 : status == u"None" ? 10 : -1;
+    if (mode >= 0)
+        Act([this, mode] { m_form.SetRepeatMode(mode); });
 }
 
 bool Mpris::Shuffle() const
@@ -247,15 +218,9 @@ bool Mpris::Shuffle() const
     return m_form.RandomOrder;
 }
 
-// The play-order switch is clicked when the order differs, and shows the new order.
 void Mpris::SetShuffle(bool on)
 {
-    Act([this, on] {
-        if (on == m_form.RandomOrder)
-            return;
-        m_form.Image9Click();
-        m_form.Image9MouseUp();
-    });
+    Act([this, on] { m_form.SetRandomOrder(on); });
 }
 
 double Mpris::Volume() const
@@ -263,13 +228,12 @@ double Mpris::Volume() const
     return m_form.TrackBar1->value() / kSliderMax;
 }
 
-// The slider moves to the level, and its own handler applies it; levels below 0 and above 1 are
-// taken as 0 and 1.
+// Levels below 0 and above 1 are taken as 0 and 1.
 void Mpris::SetVolume(double volume)
 {
     if (!std::isfinite(volume))
         return;
-    Act([this, volume] { m_form.TrackBar1->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * kSliderMax))); });
+    Act([this, volume] { m_form.SetOutputLevel(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * kSliderMax))); });
 }
 
 qint64 Mpris::PositionUs() const

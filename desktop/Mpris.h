@@ -15,8 +15,9 @@ class TForm1;
 
 // The player as the desktop's media controls see it: the MPRIS 2 interfaces on D-Bus
 // (org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player, see MprisAdaptors.h). Every request
-// is carried out by the window's own handlers, as if the user had pressed the button, so the
-// skin, the lists, the labels and the play rules behave as they do for a click.
+// is carried out by one of the window's commands (TForm1::Play, TForm1::SeekTo, …), which end as
+// the user's click on the button ends, so the skin, the lists, the labels and the play rules
+// behave as they do for a click. What is left here is the protocol.
 //
 // What the desktop sees is read from the window. After each request, and at every tick of the
 // window's clock, the properties are compared with what was published last, and the changes are
@@ -78,7 +79,7 @@ signals:
     void Seeked(qlonglong positionUs);
 
 private:
-    // Runs a request through the window's handlers, then publishes what it changed.
+    // Runs a request through the window's commands, then publishes what it changed.
     void Act(const std::function<void()>& action);
     void SeekTo(qint64 positionMs);
 

@@ -1,19 +1,18 @@
 #include "desktop/MprisAdaptors.h"
 
-// The kinds of files the player opens: those of its open dialog that the engine plays, and M3U
-// playlists.
+#include "playlist/MediaKinds.h"
+
+// The kinds of files the player takes (MediaKinds.cmake), as the desktop entry names them too.
 QStringList MprisRoot::SupportedMimeTypes() const
 {
-    return {
-        QStringLiteral("audio/mpeg"),
-        QStringLiteral("audio/x-wav"),
-        QStringLiteral("audio/x-ms-wma"),
-        QStringLiteral("audio/ogg"),
-        QStringLiteral("audio/x-vorbis+ogg"),
-        QStringLiteral("video/mpeg"),
-        QStringLiteral("video/x-msvideo"),
-        QStringLiteral("audio/x-mpegurl"),
-    };
+    QStringList types;
+    for (const MediaKind& kind : kMediaKinds) {
+        for (const QString& type : QString::fromLatin1(kind.MimeTypes).split(u' ', Qt::SkipEmptyParts)) {
+            if (!types.contains(type))
+                types.append(type);
+        }
+    }
+    return types;
 }
 
 MprisPlayer::MprisPlayer(Mpris* mpris) : QDBusAbstractAdaptor(mpris), m_mpris(*mpris)

@@ -131,6 +131,21 @@ void TForm1::Panel1MouseUp(int x)
     PlayFromThumb();
 }
 
+// A seek to an exact time, as a click on the bar where the thumb stands for it: the thumb goes
+// there and the track plays on from that time, whatever it did before. The thumb stops short of
+// the end of the bar, where a click would end the track instead. Nothing happens while the bar is
+// off (no track has started, or the last open failed).
+void TForm1::SeekTo(qint64 position)
+{
+    if (!Panel1->isEnabled())
+        return;
+    const int travel = ThumbTravel(*this);
+    const qint64 length = std::max<qint64>(MediaPlayer1.Length(), 1);
+    MoveToLeft(*Image6, static_cast<int>(std::clamp<qint64>(position * travel / length, 0, std::max(travel - 1, 0))));
+    SeekPlayer(position);
+    MediaPlayer1.Play();
+}
+
 // The screen x from which the pointer drags the thumb, and how far beyond it.
 void TForm1::FormPaint()
 {

@@ -6,8 +6,8 @@
 // two play modes. The player stays silent while nothing is open (before the first track and after
 // a failed open), so none of these add an error of their own in that state.
 
-// Opens and plays the selected entry, whatever the player was doing; Play after the Pause button is
-// the one way to resume instead (Image1Click).
+// Opens and plays the selected entry, whatever the player was doing. To resume a paused track
+// instead: Play after the Pause button (Image1Click), or TogglePause.
 void TForm1::PlayCurrent()
 {
     ResumeOnPlay = false;
@@ -125,7 +125,9 @@ void TForm1::Image4Click()
         SeekPlayer(0);
 }
 
-// The flag is set on every click, the resuming one too: the next Play toggles the pause again.
+// The flag is set on every click, the resuming one too. It lets Play resume only while the track
+// stands paused on the selected entry (Image1Click); after a Stop, or with the track playing, Play
+// plays the selected entry from its start at the first press.
 void TForm1::Image5Click()
 {
     TogglePause();

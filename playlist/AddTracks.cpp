@@ -2,46 +2,15 @@
 
 #include "platform/files/FileSearch.h"
 #include "playlist/DisplayName.h"
+#include "playlist/MediaKinds.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <functional>
 
 namespace {
-
-// What adding a folder takes from it, in this order. The playlists of the folder are expanded
-// into their entries. The first eight are the player's own kinds; the later ones, the formats
-// common on Linux that the engine plays as well, come after them so that the designed order stands.
-struct FolderMask {
-    const char* pattern;
-    bool playlist;
-};
-constexpr std::size_t kDesignedMasks = 8;
-constexpr std::array<FolderMask, kDesignedMasks + 15> kFolderMasks {{
-    {"*.mp3", false},
-    {"*.avi", false},
-    {"*.wav", false},
-    {"*.wma", false},
-    {"*.mid", false},
-    {"*.cda", false},
-    {"*.m3u", true},
-    {"*.mpg", false},
-    {"*.ogg", false},
-    {"*.oga", false},
-    {"*.opus", false},
-    {"*.flac", false},
-    {"*.m4a", false},
-    {"*.aac", false},
-    {"*.wv", false},
-    {"*.ape", false},
-    {"*.mka", false},
-    {"*.mp4", false},
-    {"*.mkv", false},
-    {"*.webm", false},
-    {"*.midi", false},
-    {"*.rmi", false},
-    {"*.m3u8", true},
-}};
 
 // The text after the last "." of a name, or nothing when it has none.
 QStringView Extension(const QString& name)
@@ -50,23 +19,23 @@ QStringView Extension(const QString& name)
     return dot < 0 ? QStringView() : QStringView(name).sliced(dot + 1);
 }
 
-// Does the name's extension, in any case, name one of the later kinds of the folder masks?
-bool HasLaterKindExtension(const QString& name)
-{
-    const QStringView extension = Extension(name);
-    return !extension.isEmpty()
-        && std::any_of(kFolderMasks.begin() + kDesignedMasks, kFolderMasks.end(), [&](const FolderMask& mask) {
-               const char* maskExtension = mask.pattern + 2; // after "*."
-               return extension.compare(QLatin1String(maskExtension), Qt::CaseInsensitive) == 0;
-           });
-}
-
-// The kinds of files a drop takes: the player's own kinds by the last three letters of the name
-// (so "songmp3" passes and "movie.avi" does not, as always), the later kinds by the extension.
+// The kinds a drop takes (MediaKinds.cmake): the player's own kinds by the last three letters of
+// the name (so "songmp3" passes and "movie.avi" does not, as always), the later kinds by the
+// extension, in any case.
 bool PassesDropFilter(const QString& name)
 {
-    static const QStringList accepted {"MP3", "MID", "WAV", "CDA", "MPG", "M3U", "WMA"};
-    return accepted.contains(name.right(3).toUpper()) || HasLaterKindExtension(name);
+    const QStringView extension = Extension(name);
+    return std::any_of(std::begin(kMediaKinds), std::end(kMediaKinds), [&](const MediaKind& kind) {
+        switch (kind.Drop) {
+        case DropTakes::letters:
+            return name.right(3).compare(QLatin1String(kind.Extension), Qt::CaseInsensitive) == 0;
+        case DropTakes::extension:
+            return !extension.isEmpty() && extension.compare(QLatin1String(kind.Extension), Qt::CaseInsensitive) == 0;
+        case DropTakes::no:
+            return false;
+        }
+        return false;
+    });
 }
 
 // A dropped or chosen file is read as a playlist when its path ends in the letters m3u, in any
@@ -225,8 +194,8 @@ void TForm1::Image13Click()
     Label1->SetCaption(CountOnOneLine(*ListBox1));
 }
 
-// Appends the media files of one folder, not of its subfolders, mask by mask; the matches of one
-// mask come in name order. Only ListBox1's selection moves to the first entry.
+// Appends the media files of one folder, not of its subfolders, kind by kind in the order of
+// MediaKinds.cmake; the matches of one kind come in name order. Only ListBox1's selection moves to the first entry.
 void TForm1::Image12Click()
 {
     if (!LastFolder.isEmpty() && !FolderExists(LastFolder))
@@ -243,9 +212,9 @@ void TForm1::AddFolderFiles(const QString& folder)
     LastFolder = folder;
     const QString prefix = FolderPrefix(LastFolder);
     KeepingViewsParallel(*this, [&] {
-        for (const FolderMask& mask : kFolderMasks) {
-            const QStringList names = FindFiles(prefix + QLatin1String(mask.pattern));
-            if (mask.playlist) {
+        for (const MediaKind& kind : kMediaKinds) {
+            const QStringList names = FindFiles(prefix + QStringLiteral("*.") + QLatin1String(kind.Extension));
+            if (kind.Role == MediaRole::playlist) {
                 for (const QString& name : names)
                     LoadPlaylistFile(prefix + name, prefix);
                 MoveStagedEntriesToPlaylist();
@@ -262,10 +231,11 @@ void TForm1::AddFolderFiles(const QString& folder)
     ListBox1->SetItemIndex(0);
 }
 
-// Paths given from outside the window (the command line, another launch) open as "Открыть" opens
-// chosen files, or with enqueue are appended as "Добавить файл" appends them. Each folder among
-// them is added as "Добавить каталог" adds one, each file as if chosen alone in a dialog, so that
-// a playlist's relative lines are read against its own folder.
+// Paths given from outside the window (the command line, another launch, MPRIS) open as "Открыть"
+// opens chosen files, or with enqueue are appended as "Добавить файл" appends them, but keeping the
+// current entry (the dialog selects the first): what plays and what is selected stay. Each folder
+// among them is added as "Добавить каталог" adds one, each file as if chosen alone in a dialog, so
+// that a playlist's relative lines are read against its own folder.
 void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
 {
     const auto append = [&] {
@@ -276,10 +246,18 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
                 AddChosenFiles({path}, FolderOf(path));
         }
     };
+    // The count is written also when a playlist among the paths cannot be read: the entries read
+    // before it stay, and the label counts them.
     if (enqueue) {
+        const int current = ListBox1->ItemIndex();
+        const auto keepCurrent = qScopeGuard([&] {
+            ListBox1->SetItemIndex(current);
+            ListBox2->SetItemIndex(current);
+            Label1->SetCaption(CountOnOneLine(*ListBox1));
+        });
         append();
-        Label1->SetCaption(CountOnOneLine(*ListBox1));
     } else {
+        const auto writeCount = qScopeGuard([&] { Label1->SetCaption(CountOnTwoLines(*ListBox1)); });
         OpenInPlaceOfPlaylist([] { return true; }, append);
     }
 }

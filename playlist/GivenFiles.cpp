@@ -13,12 +13,8 @@ void TForm1::OpenFiles(const QStringList& paths, bool enqueue)
         return;
     }
     // Another launch asked for this window: it comes to the front, unless files were only queued.
-    if (paths.isEmpty() || !enqueue) {
-        if (isMinimized())
-            showNormal();
-        raise();
-        activateWindow();
-    }
+    if (paths.isEmpty() || !enqueue)
+        BringToFront();
     if (!paths.isEmpty())
         OpenGivenPaths(paths, enqueue);
 }

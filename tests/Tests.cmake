@@ -7,7 +7,8 @@ target_include_directories(testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
 set(TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
     "LC_ALL=C.UTF-8"
-    "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    "PLAYER_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "PLAYER_BINARY_DIR=${CMAKE_BINARY_DIR}")
 
 # The tests' folders mirror the product's: tests/<area>/test_<name>.cpp tests the code of <area>/
 # (tests/platform/engine/ that of platform/engine/). Each is one QtTest program, <area>_test_<name>,

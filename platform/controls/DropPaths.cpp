@@ -1,6 +1,6 @@
 #include "platform/controls/DropPaths.h"
 
-#include "platform/core/NativePath.h"
+#include "platform/core/FileUrl.h"
 
 #include <QUrl>
 
@@ -8,12 +8,10 @@ QStringList LocalPathsOfDrop(const QMimeData& data)
 {
     QStringList paths;
     for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // The percent-encoded form still holds the name's bytes exactly; toLocalFile() would turn
-        // bytes that are not UTF-8 into replacement characters.
-        const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
-        paths << PathFromNative(QByteArray::fromPercentEncoding(encoded));
+        // Read from the encoded form, where the name's bytes are still exact: toLocalFile() would
+        // turn bytes that are not UTF-8 into replacement characters.
+        if (const FileUrlPath read = PathOfFileUrl(url.toEncoded()); read.Path)
+            paths << *read.Path;
     }
     return paths;
 }

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,12 +47,19 @@ public:
     void doAction(const QString& action) override
     {
         if (action == pressAction() && Image()->ActsAsButton())
-            emit Image()->Click();
+            emit Image()->Pressed();
     }
 
 private:
     TImage* Image() const { return static_cast<TImage*>(widget()); }
 };
+
+// The window coming back to the front, or a menu closing, gives the focus back as it was: the
+// mark stays as it was too.
+bool KeepsFocusMark(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
 
 QAccessibleInterface* PictureAccessibleFactory(const QString& className, QObject* object)
 {
@@ -142,8 +150,8 @@ void TImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(DrawingRect(), m_picture);
-    // As desktop toolkits do, focus shows only once the keyboard has moved it.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    // As desktop toolkits do, focus shows only while the keyboard moved it last.
+    if (hasFocus() && m_focusMarked) {
         painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -176,17 +184,43 @@ void TImage::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!event->isAutoRepeat())
-        emit Click();
+        emit Pressed();
 }
 
 void TImage::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    update();
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        SetFocusMarked(true);
+    else if (!KeepsFocusMark(event->reason()))
+        SetFocusMarked(false);
 }
 
 void TImage::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    if (!KeepsFocusMark(event->reason()))
+        SetFocusMarked(false);
     update();
+}
+
+// While the mark shows, every mouse press in the program is watched: the first one, wherever it
+// falls, takes the mark away (a click on another picture button does not move the focus).
+void TImage::SetFocusMarked(bool on)
+{
+    if (on == m_focusMarked)
+        return;
+    m_focusMarked = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    update();
+}
+
+bool TImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        SetFocusMarked(false);
+    return QWidget::eventFilter(watched, event);
 }

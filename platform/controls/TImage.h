@@ -6,8 +6,11 @@
 // A picture control: shows one bitmap, loaded by resource name on every change. The colour of the
 // bitmap's bottom-left pixel is not drawn, so the window shows through it. Mouse events are
 // reported as signals in the order the window's handlers rely on: a left release inside the
-// control reports Click first, then MouseUp. A picture button with keyboard focus reached by a key
-// shows a dotted focus mark over its picture; the mouse never gives it focus.
+// control reports Click first, then MouseUp. A picture button pressed without the mouse (Space or
+// Enter while it has the focus, a screen reader's press action) reports Pressed: the window gives
+// it the button's whole command, what Click and MouseUp do together. A picture button shows a
+// dotted focus mark over its picture while the keyboard moved the focus last; the mouse never
+// gives it focus, and a mouse press on a picture takes the mark away.
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -29,7 +32,7 @@ public:
     void setStretch(bool on);
     // A bitmap larger than the box is scaled down to fit, keeping its proportions.
     void setProportional(bool on);
-    // A picture button: Tab reaches it and Space or Enter presses it (a click); screen readers see
+    // A picture button: Tab reaches it and Space or Enter presses it (Pressed); screen readers see
     // a button that can be pressed. Decorations are neither.
     void setActsAsButton(bool on);
     bool ActsAsButton() const { return m_actsAsButton; }
@@ -39,6 +42,7 @@ signals:
     void MouseMove(int x, int y);
     void MouseUp(Qt::MouseButton button, int x, int y);
     void Click();
+    void Pressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,12 +52,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowPicture(const QImage& picture, const QString& name);
     // In the layout's pixels: art drawn for a higher device pixel ratio takes the same room.
     QSize PictureSize() const;
     QRect DrawingRect() const;
+    void SetFocusMarked(bool on);
 
     QImage m_picture;
     QString m_pictureName;
@@ -61,4 +67,6 @@ private:
     bool m_stretch = false;
     bool m_proportional = false;
     bool m_actsAsButton = false;
+    // The focus came by Tab or Backtab, and no mouse press has come since.
+    bool m_focusMarked = false;
 };

@@ -5,11 +5,10 @@
 #include "platform/engine/MidiFile.h"
 #include "platform/engine/MidiStream.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,8 +56,11 @@ QString ReasonNotToOpen(const QString& path)
 EngineSource EngineSourceFor(const QString& absolutePath)
 {
     const QByteArray nativePath = PathToNative(absolutePath);
-    QFile file(absolutePath);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(CdTrack::kFileSize + 1) : QByteArray();
+    // Read by the path's own bytes: a name that is not UTF-8 is found all the same.
+    QByteArray head(CdTrack::kFileSize + 1, '\0');
+    std::ifstream file(nativePath.constData(), std::ios::binary);
+    file.read(head.data(), head.size());
+    head.resize(file.gcount());
     if (LooksLikeMidi(head))
         return {MidiStream::UrlFor(nativePath), {}, true};
     // A CD track plays as the only track the engine sees.

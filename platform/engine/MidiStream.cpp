@@ -1,6 +1,5 @@
 #include "platform/engine/MidiStream.h"
 
-#include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/engine/LibFluidSynth.h"
 #include "platform/engine/MidiFile.h"
@@ -12,8 +11,12 @@
 #include <mpv/stream_cb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +33,15 @@ QByteArray Prefix()
 
 QByteArray ReadFile(const QByteArray& nativePath)
 {
-    QFile file(PathFromNative(nativePath));
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by the path's own bytes: a name that is not UTF-8 is found all the same.
+    QFile file;
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         throw PlatformError(file.errorString());
+    }
     if (file.size() > kMaxFileBytes)
         throw PlatformError(QStringLiteral("it is a MIDI file larger than 64 MB"));
     return file.readAll();

@@ -55,7 +55,7 @@ private slots:
     void namesRolesAndValues_data();
     void namesRolesAndValues();
     void seekBarReadsPositionAndLength();
-    void pressActionRunsTheClick();
+    void pressActionPressesTheButton();
 };
 
 void KeyboardAndScreenReadersTest::tabReachesEveryPictureButtonInWindowOrder()
@@ -90,9 +90,9 @@ void KeyboardAndScreenReadersTest::spaceAndEnterPressTheFocusedButton()
     ShowReady(fixture);
     for (TImage* button : PictureButtons(*fixture.window)) {
         button->setFocus(Qt::TabFocusReason);
-        QSignalSpy clicked(button, &TImage::Click);
+        QSignalSpy pressed(button, &TImage::Pressed);
         QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        QVERIFY2(clicked.count() == clicks, qPrintable(button->objectName()));
+        QVERIFY2(pressed.count() == clicks, qPrintable(button->objectName()));
     }
 }
 
@@ -109,6 +109,15 @@ void KeyboardAndScreenReadersTest::focusMarkShowsOnlyAfterAKey()
     // Tab onto it: the mark shows, and goes with the focus.
     form.Image2->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form.Image2, Qt::Key_Tab);
+    QVERIFY(form.Image1->hasFocus());
+    QVERIFY(Grab(*form.Image1) != unfocused);
+    // A mouse click on another button leaves the focus where it is, but takes the mark away.
+    Click(form.Image4);
+    QVERIFY(form.Image1->hasFocus());
+    QCOMPARE(Grab(*form.Image1), unfocused);
+    // Backtab and Tab again: the mark is back, and goes with the focus.
+    QTest::keyClick(form.Image1, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(form.Image1->hasFocus());
     QVERIFY(Grab(*form.Image1) != unfocused);
     QTest::keyClick(form.Image1, Qt::Key_Tab);
@@ -147,7 +156,7 @@ void KeyboardAndScreenReadersTest::shortcutsPressTheirButton()
 
     QList<QSharedPointer<QSignalSpy>> spies;
     for (TImage* picture : PictureButtons(form))
-        spies << QSharedPointer<QSignalSpy>::create(picture, &TImage::Click);
+        spies << QSharedPointer<QSignalSpy>::create(picture, &TImage::Pressed);
     // Pressed with the list focused: the list keeps its selection, the one button is pressed.
     const QKeyCombination combination = keys[0];
     QTest::keyClick(form.ListBox2, combination.key(), combination.keyboardModifiers());
@@ -168,7 +177,7 @@ void KeyboardAndScreenReadersTest::shortcutsLeaveTheListsKeysAlone()
     form.ListBox1->SetItemIndex(0);
     QList<QSharedPointer<QSignalSpy>> spies;
     for (TImage* picture : PictureButtons(form))
-        spies << QSharedPointer<QSignalSpy>::create(picture, &TImage::Click);
+        spies << QSharedPointer<QSignalSpy>::create(picture, &TImage::Pressed);
     // Enter plays the selected row, Space pauses it: the list's own, no button pressed.
     QTest::keyClick(form.ListBox2, Qt::Key_Return);
     QCOMPARE(fixture.player.Calls.filter("Open").size(), 1);
@@ -308,22 +317,23 @@ void KeyboardAndScreenReadersTest::seekBarReadsPositionAndLength()
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("3:00:00 из 3:01:02"));
 }
 
-void KeyboardAndScreenReadersTest::pressActionRunsTheClick()
+void KeyboardAndScreenReadersTest::pressActionPressesTheButton()
 {
     WindowFixture fixture;
     ShowReady(fixture);
     for (TImage* button : PictureButtons(*fixture.window)) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         QVERIFY(accessible && accessible->actionInterface());
-        QSignalSpy clicked(button, &TImage::Click);
+        QSignalSpy pressed(button, &TImage::Pressed);
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY2(clicked.count() == 1, qPrintable(button->objectName()));
+        QVERIFY2(pressed.count() == 1, qPrintable(button->objectName()));
     }
-    // The press runs the click's handler: the mute button toggles the mute.
+    // The press gives the button's command: the mute button toggles the mute and shows it.
     const bool muted = fixture.window->Muted;
     QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(fixture.window->Image8);
     mute->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(fixture.window->Muted, !muted);
+    QCOMPARE(fixture.window->Image8->PictureName(), muted ? QStringLiteral("MUTE1") : QStringLiteral("MUTE2"));
 }
 
 PLAYER_TEST_MAIN(KeyboardAndScreenReadersTest)

@@ -89,9 +89,9 @@ private slots:
         QTest::newRow("other protocol") << QByteArrayList {"av://lavfi:sine"}
                                         << QStringLiteral("av://lavfi:sine: only local files can be opened, not URLs") << kHere;
         QTest::newRow("file URL of another host") << QByteArrayList {"file://server/m/a.mp3"}
-                                                  << QStringLiteral("file://server/m/a.mp3 is not a file on this computer") << kHere;
+                                                  << QStringLiteral("file://server/m/a.mp3 cannot be opened: it names a file on another computer (server)") << kHere;
         QTest::newRow("file URL without a path") << QByteArrayList {"file:a.mp3"}
-                                                 << QStringLiteral("file:a.mp3 is not a file on this computer") << kHere;
+                                                 << QStringLiteral("file:a.mp3 cannot be opened: it names no absolute path") << kHere;
         QTest::newRow("empty argument") << QByteArrayList {""} << QStringLiteral("an empty argument names no file") << kHere;
         QTest::newRow("relative path when the current folder is gone")
             << QByteArrayList {"/m/a.mp3", "a.mp3"}

@@ -56,7 +56,7 @@ void MediaKeysTest::mediaKeys_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("Play") << int(Qt::Key_MediaPlay) << "Playing" << "first";
+    QTest::newRow("Play (on a playing track: pauses it)") << int(Qt::Key_MediaPlay) << "Paused" << "first";
     QTest::newRow("Pause") << int(Qt::Key_MediaPause) << "Paused" << "first";
     QTest::newRow("Stop") << int(Qt::Key_MediaStop) << "Stopped" << "first";
     QTest::newRow("Next") << int(Qt::Key_MediaNext) << "Playing" << "second";

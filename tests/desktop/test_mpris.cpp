@@ -19,6 +19,13 @@
 
 namespace {
 
+// The window shown, with the last playlist restored: files from outside now open at once.
+void ShowRestored(TForm1& window)
+{
+    window.show();
+    QTRY_VERIFY(window.Panel3->isHidden());
+}
+
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -81,6 +88,8 @@ private slots:
     void seeking();
     void openUri_data();
     void openUri();
+    void openUriKeepsTheCurrentEntry_data();
+    void openUriKeepsTheCurrentEntry();
     void changesFromTheWindowAndTheClock();
     void capabilities();
 
@@ -389,19 +398,23 @@ void MprisTest::openUri_data()
     QTest::newRow("not a URI: an error") << "second.mp3" << false;
 }
 
+// OpenUri adds the file at the end of the playlist, as "brovex-player --enqueue" does; a player
+// that is stopped plays it.
 void MprisTest::openUri()
 {
     QFETCH(QString, uri);
     QFETCH(bool, opens);
     TForm1& window = Window();
+    ShowRestored(window);
     const QStringList before = window.ListBox1->Items();
 
     const QDBusMessage reply = Call(kPlayer, "OpenUri", {uri.contains("%1") ? uri.arg(m_media.path()) : uri});
     if (opens) {
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(window.ListBox1->Items(), QStringList {m_second});
-        QCOMPARE(window.ListBox2->Items(), QStringList {"second.mp3"});
-        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен:\n1"));
+        QCOMPARE(window.ListBox1->Items(), before + QStringList {m_second});
+        QCOMPARE(window.ListBox2->Items().last(), QStringLiteral("second.mp3"));
+        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен: %1").arg(before.size() + 1));
+        QCOMPARE(window.ListBox1->ItemIndex(), before.size());
         QCOMPARE(m_fixture->player.Calls, (QStringList {"Open " + m_second, "Play"}));
     } else {
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
@@ -409,6 +422,37 @@ void MprisTest::openUri()
         QCOMPARE(window.ListBox1->Items(), before);
         QVERIFY(m_fixture->player.Calls.isEmpty());
     }
+}
+
+// Our own ways in keep the current entry: a file opened over D-Bus while a track plays or is
+// paused goes to the end of the list, and the track, its entry and its pause stay.
+void MprisTest::openUriKeepsTheCurrentEntry_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("playing") << false;
+    QTest::newRow("paused") << true;
+}
+
+void MprisTest::openUriKeepsTheCurrentEntry()
+{
+    QFETCH(bool, paused);
+    TForm1& window = Window();
+    ShowRestored(window);
+    AddEntries(window, {m_first, m_second});
+    window.PlayEntry(1);
+    if (paused)
+        window.Pause();
+    const TMPModes mode = window.MediaPlayer1.Mode();
+    m_fixture->player.Calls.clear();
+
+    const QDBusMessage reply = Call(kPlayer, "OpenUri", {"file://" + m_first});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(window.ListBox1->Items().last(), m_first);
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(window.ListBox2->ItemIndex(), 1);
+    QCOMPARE(window.MediaPlayer1.FileName, m_second);
+    QCOMPARE(window.MediaPlayer1.Mode(), mode);
+    QVERIFY(m_fixture->player.Calls.isEmpty());
 }
 
 // Changes made without D-Bus (a button, the end of a track) are announced at the clock's tick;

@@ -147,9 +147,9 @@ grep -q "InvalidArgs" "$x11_work/openuri.log" || fail "OpenUri of http:// answer
 echo "ok: OpenUri of http:// refused: $(tail -n 1 "$x11_work/openuri.log")"
 expect "title after a refused OpenUri" "Первая песня" ctl metadata xesam:title
 
-# Open over D-Bus: the file replaces the playlist, as the Open button with that file chosen.
+# Open over D-Bus while a track plays: the file is added at the end, and the track plays on.
 ctl open "file://$music/second.mp3"
-expect "title after open" "Second song" ctl metadata xesam:title
+expect "title after open" "Первая песня" ctl metadata xesam:title
 expect "track id after open" "'/org/brovex/Player/Track/0'" ctl metadata mpris:trackid
 expect "status after open" Playing ctl status
 
@@ -172,8 +172,8 @@ settings="$XDG_CONFIG_HOME/brovex-player/mpsett.ini"
 cp "$settings" "$artefacts/mpris_mpsett.ini"
 grep -qx 'povtor=1' <(tr -d '\r' <"$settings") || fail "the settings do not hold repeat-track: $(cat "$settings")"
 grep -qx 'random=1' <(tr -d '\r' <"$settings") || fail "the settings do not hold random order: $(cat "$settings")"
-printf '%s\r\n' "$music/second.mp3" | cmp - "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u" ||
-    fail "the saved playlist is not the opened file alone: $(cat "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u")"
-echo "ok: Quit saved the modes set over D-Bus and the playlist of the opened file"
+printf '%s\r\n' "$music/first.mp3" "$music/second.mp3" "$music/second.mp3" | cmp - "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u" ||
+    fail "the saved playlist does not end with the opened file: $(cat "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u")"
+echo "ok: Quit saved the modes set over D-Bus and the playlist with the opened file"
 if grep -q "Cannot" "$x11_work/player.log"; then fail "the player reported an error"; fi
 echo "all MPRIS and media-key checks passed"

@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(request.Title, QStringLiteral("Этот режим НЕ добавляет папки !!!"));
         QCOMPARE(request.Filter, QStringLiteral("мп3|*.mp3|мпг фил|*.mpg|м3у плей лист|*.m3u|ави фил|*.avi|"
                                                 "огг фил|*.ogg|миди фил|*.mid|ваф фил|*.wav|вма фил|*.wma|"
-                                                "любые филы|*.*|другие медиа|*.oga;*.opus;*.flac;*.m4a;*.aac;"
-                                                "*.wv;*.ape;*.mka;*.mp4;*.mkv;*.webm;*.midi;*.rmi|м3у8 плей лист|*.m3u8"));
+                                                "любые филы|*.*|другие медиа|*.cda;*.oga;*.opus;*.flac;*.m4a;*.aac;"
+                                                "*.wv;*.ape;*.mka;*.mp4;*.mkv;*.webm;*.midi;*.rmi|другие плей листы|*.m3u8"));
         QCOMPARE(request.FilterIndex, 9);
         QVERIFY(request.AllowMultiSelect && request.ShowHidden && request.CreatePrompt && request.NoDereferenceLinks);
         QVERIFY(fixture.dialogs.Errors.isEmpty());

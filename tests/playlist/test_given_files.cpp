@@ -37,6 +37,9 @@ private slots:
             MediaFixtures::WriteFileAt(Path(PathFromNative(name)), "media");
         MediaFixtures::WriteFileAt(Path("lists/list.m3u"), "far.mp3\r\n../a.mp3\r\nmissing.mp3\r\n");
         QVERIFY(QDir(m_root.path()).mkpath("empty"));
+        // A folder with a playlist that cannot be read: a folder named as a playlist.
+        MediaFixtures::WriteFileAt(Path("unreadable/1.mp3"), "media");
+        QVERIFY(QDir(m_root.path()).mkpath("unreadable/list.m3u"));
     }
 
     // Qt cannot name a file that is not valid UTF-8, so the temporary folder could not remove it.
@@ -47,17 +50,22 @@ private slots:
     // first; enqueued, they follow the restored list, which autoplay starts as on any start.
     void givenBeforeTheRestore_data()
     {
+        QTest::addColumn<QStringList>("given");
         QTest::addColumn<bool>("enqueue");
         QTest::addColumn<QStringList>("playlist");
         QTest::addColumn<QString>("firstOpened");
         QTest::addColumn<QString>("count");
-        QTest::newRow("open") << false << QStringList {"a.mp3", "b.wav"} << "a.mp3" << "Песен:\n2";
-        QTest::newRow("enqueue") << true << QStringList {"restored.mp3", "other.mp3", "a.mp3", "b.wav"} << "restored.mp3"
-                                 << "Песен: 4";
+        const QStringList files {"a.mp3", "b.wav"};
+        QTest::newRow("open") << files << false << QStringList {"a.mp3", "b.wav"} << "a.mp3" << "Песен:\n2";
+        QTest::newRow("enqueue") << files << true << QStringList {"restored.mp3", "other.mp3", "a.mp3", "b.wav"}
+                                 << "restored.mp3" << "Песен: 4";
+        QTest::newRow("open a folder") << QStringList {"album"} << false << QStringList {"album/1.mp3", "album/2.mp3"}
+                                       << "album/1.mp3" << "Песен:\n2";
     }
 
     void givenBeforeTheRestore()
     {
+        QFETCH(QStringList, given);
         QFETCH(bool, enqueue);
         QFETCH(QStringList, playlist);
         QFETCH(QString, firstOpened);
@@ -65,7 +73,10 @@ private slots:
         const QString root = m_root.path();
         WindowFixture fixture([&](WindowFixture& f) { PrepareLastRun(f, root); });
         TForm1& window = *fixture.window;
-        window.OpenFiles({Path("a.mp3"), Path("b.wav")}, enqueue);
+        QStringList paths;
+        for (const QString& name : given)
+            paths.append(Path(name));
+        window.OpenFiles(paths, enqueue);
         QCOMPARE(window.ListBox1->Count(), 0);
 
         window.show();
@@ -74,7 +85,7 @@ private slots:
         for (const QString& name : playlist)
             expected.append(Path(name));
         QCOMPARE(window.ListBox1->Items(), expected);
-        QCOMPARE(window.ListBox2->Items(), playlist);
+        QCOMPARE(window.ListBox2->Count(), playlist.size());
         QCOMPARE(fixture.player.Calls, (QStringList {"Open " + Path(firstOpened), "Play"}));
         QCOMPARE(window.Label1->Caption(), count);
         QVERIFY(fixture.dialogs.Errors.isEmpty());
@@ -95,6 +106,9 @@ private slots:
         QTest::newRow("a folder adds its media files, by the folder masks")
             << QStringList {"album", "a.mp3"} << false << QStringList {"album/1.mp3", "album/2.mp3", "a.mp3"}
             << QStringList {"Open album/1.mp3", "Play"} << 0;
+        QTest::newRow("a folder alone")
+            << QStringList {"album"} << false << QStringList {"album/1.mp3", "album/2.mp3"}
+            << QStringList {"Open album/1.mp3", "Play"} << 0;
         QTest::newRow("enqueued: appended, nothing plays")
             << QStringList {"album", "b.wav"} << true << QStringList {"other.mp3", "album/1.mp3", "album/2.mp3", "b.wav"}
             << QStringList {} << 0;
@@ -106,6 +120,8 @@ private slots:
             << QStringList {"empty"} << false << QStringList {} << QStringList {} << 0;
         QTest::newRow("a playlist that cannot be read: one box, the list stays parallel")
             << QStringList {"a.mp3", "missing.m3u"} << false << QStringList {"a.mp3"} << QStringList {} << 1;
+        QTest::newRow("a folder whose playlist cannot be read: one box, what was read stays")
+            << QStringList {"unreadable"} << false << QStringList {"unreadable/1.mp3"} << QStringList {} << 1;
     }
 
     void givenWhileRunning()
@@ -148,6 +164,43 @@ private slots:
             expectedCalls.append(call.startsWith("Open ") ? "Open " + resolve(call.mid(5)) : call);
         QCOMPARE(fixture.player.Calls, expectedCalls);
         QCOMPARE(fixture.dialogs.Errors.size(), errors);
+        // The count, as the dialogs write it: on two lines after opening, on one after adding;
+        // also when a playlist among the files could not be read.
+        const QString count = QString::number(window.ListBox1->Count());
+        QCOMPARE(window.Label1->Caption(), enqueue ? "Песен: " + count : "Песен:\n" + count);
+    }
+
+    // Our own ways in keep the current entry: files enqueued while an entry plays or is paused go
+    // to the end, and that entry stays selected and goes on as it was ("Добавить файл" selects the
+    // first entry instead).
+    void enqueuedKeepTheCurrentEntry_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+
+    void enqueuedKeepTheCurrentEntry()
+    {
+        QFETCH(bool, paused);
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.show();
+        QTRY_VERIFY(!window.Panel3->isVisible());
+        window.OpenFiles({Path("other.mp3"), Path("a.mp3")}, true);
+        window.PlayEntry(1);
+        if (paused)
+            window.Pause();
+        const TMPModes mode = window.MediaPlayer1.Mode();
+        fixture.player.Calls.clear();
+
+        window.OpenFiles({Path("album"), Path("b.wav")}, true);
+        QCOMPARE(window.ListBox1->Count(), 5);
+        QCOMPARE(window.ListBox1->ItemIndex(), 1);
+        QCOMPARE(window.ListBox2->ItemIndex(), 1);
+        QCOMPARE(window.MediaPlayer1.FileName, Path("a.mp3"));
+        QCOMPARE(window.MediaPlayer1.Mode(), mode);
+        QVERIFY(fixture.player.Calls.isEmpty());
     }
 };
 

@@ -104,9 +104,9 @@ private slots:
         QCOMPARE(title, QStringLiteral("Этот режим НЕ добавляет папки !!!"));
         QCOMPARE(filter, QStringLiteral("любые филы (*)"));
         QCOMPARE(filters.mid(8), QStringList({QStringLiteral("любые филы (*)"),
-                                              QStringLiteral("другие медиа (*.oga *.opus *.flac *.m4a *.aac *.wv "
+                                              QStringLiteral("другие медиа (*.cda *.oga *.opus *.flac *.m4a *.aac *.wv "
                                                              "*.ape *.mka *.mp4 *.mkv *.webm *.midi *.rmi)"),
-                                              QStringLiteral("м3у8 плей лист (*.m3u8)")}));
+                                              QStringLiteral("другие плей листы (*.m3u8)")}));
         QCOMPARE(chosen, QStringList({At("b.wav"), At(".hidden.mp3"), At("a.mp3")}));
     }
 

@@ -1,6 +1,7 @@
 // MIDI files through the real engine and the real FluidSynth: the MIDI
 // files are written by the test (a few notes, a tempo change halfway), and the sound the engine
 // would have played is written to a WAV file by its pcm output.
+#include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/engine/MidiFile.h"
 #include "platform/engine/MidiStream.h"
@@ -11,12 +12,14 @@
 #include "tests/support/TestMain.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +175,26 @@ private slots:
             QVERIFY2(Peak(samples) > kAudible, qPrintable(QString::number(Peak(samples))));
             QVERIFY2(FirstSoundMs(samples) < 50, qPrintable(QString::number(FirstSoundMs(samples))));
         }
+    }
+
+    // A name that is not UTF-8 is found by its bytes: the file is taken for MIDI and plays.
+    void nameThatIsNotUtf8Plays()
+    {
+        const QByteArray name = PathToNative(m_media.path()) + "/\xff\xfe song.mid";
+        const QString song = MediaFixtures::WriteFileAt(PathFromNative(name), Song());
+        const auto removeSong = qScopeGuard([&] { unlink(name.constData()); });
+        QTemporaryDir folder;
+        const QString heard = folder.filePath("heard.wav");
+        {
+            MpvMediaPlayer player(Recording(heard));
+            player.FileName = song;
+            player.Open();
+            QVERIFY2(std::abs(player.Length() - kLengthMs) <= 50, qPrintable(QString::number(player.Length())));
+            player.Play();
+            QTRY_VERIFY_WITH_TIMEOUT(player.EndReached(), 20000);
+        }
+        const QList<qint16> samples = SamplesOf(heard);
+        QVERIFY2(Peak(samples) > kAudible, qPrintable(QString::number(Peak(samples))));
     }
 
     // A seek into the faster half plays from there: the next note starts where the tempo map puts
