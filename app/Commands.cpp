@@ -116,10 +116,10 @@ void TForm1::TogglePlayPause()
         PlayOrResume();
 }
 
-// As a click on the radio button of the mode: 1 repeats the track, 0 the list, 10 nothing.
-void TForm1::SetRepeatMode(int mode)
+// As a click on the radio button of the mode.
+void TForm1::SetRepeatMode(Repeat mode)
 {
-    QRadioButton* button = mode == 1 ? RadioButton1 : mode == 0 ? RadioButton2 : RadioButton3;
+    QRadioButton* button = mode == Repeat::Track ? RadioButton1 : mode == Repeat::List ? RadioButton2 : RadioButton3;
     button->click();
 }
 

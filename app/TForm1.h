@@ -115,7 +115,7 @@ public:
     void PlayOrResume();
     void PausePlaying();
     void TogglePlayPause();
-    void SetRepeatMode(int mode);
+    void SetRepeatMode(Repeat mode);
     void SetRandomOrder(bool on);
     void SetMuted(bool on);
     void SetPathView(bool on);

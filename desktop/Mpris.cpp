@@ -208,9 +208,10 @@ QString Mpris::LoopStatus() const
 // The repeat mode the status names; an unknown status is ignored.
 void Mpris::SetLoopStatus(const QString& status)
 {
-    const int mode = status == u"Track" ? 1 : status == u"Playlist" ? 0 : status == u"None" ? 10 : -1;
-    if (mode >= 0)
-        Act([this, mode] { m_form.SetRepeatMode(mode); });
+    if (status != u"Track" && status != u"Playlist" && status != u"None")
+        return;
+    const Repeat mode = status == u"Track" ? Repeat::Track : status == u"Playlist" ? Repeat::List : Repeat::None;
+    Act([this, mode] { m_form.SetRepeatMode(mode); });
 }
 
 bool Mpris::Shuffle() const

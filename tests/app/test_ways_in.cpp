@@ -154,7 +154,7 @@ Outcome Run(const QStringList& entries, const QString& start, const QStringList&
     const auto state = [&](const char* name, const QVariant& value) {
         outcome.State.append(QStringLiteral("%1 = %2").arg(QLatin1String(name), value.toString()));
     };
-    state("RepeatMode", window.RepeatMode);
+    state("RepeatMode", int(window.RepeatMode));
     state("RandomOrder", window.RandomOrder);
     state("ShowFullPaths", window.ShowFullPaths);
     state("path list shown", !window.ListBox1->isHidden());
