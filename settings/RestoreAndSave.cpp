@@ -139,7 +139,7 @@ void TForm1::FormClose()
         // the new ones, never some of each.
         TIniFile settings(Button1->text());
         const QPoint position = WindowPositionToSave();
-        settings.WriteIntegers({
+        settings.WriteValues({
             {kForm, QStringLiteral("left"), position.x()},
             {kForm, QStringLiteral("top"), position.y()},
             {kModes, QStringLiteral("random"), RandomOrder},

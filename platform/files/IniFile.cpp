@@ -1,5 +1,6 @@
 #include "platform/files/IniFile.h"
 
+#include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/files/SafeFile.h"
 
@@ -151,24 +152,42 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const std::optional<QByteArray> text = Value(section, key);
+    return text ? PathFromNative(*text) : defaultValue;
+}
+
+TIniFile::Setting::Setting(const QString& section, const QString& key, int value)
+    : section(section), key(key), value(QByteArray::number(value))
+{
+}
+
+TIniFile::Setting::Setting(const QString& section, const QString& key, const QString& text)
+    : section(section), key(key), value(PathToNative(text))
+{
+}
+
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
-    WriteIntegers({{section, key, value}});
+    WriteValues({{section, key, value}});
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
-    WriteIntegers({{section, key, value ? 1 : 0}});
+    WriteValues({{section, key, value ? 1 : 0}});
 }
 
-void TIniFile::WriteIntegers(const QList<Setting>& settings)
+void TIniFile::WriteValues(const QList<Setting>& settings)
 {
     if (!m_notFullyRead.isEmpty())
         throw PlatformError(UnableToWrite(m_path, m_notFullyRead));
 
     QList<Line> lines = m_lines;
-    for (const Setting& setting : settings)
-        SetValue(lines, setting.section, setting.key, QByteArray::number(setting.value));
+    for (const Setting& setting : settings) {
+        if (!setting.value.contains('\n') && !setting.value.contains('\r'))
+            SetValue(lines, setting.section, setting.key, setting.value);
+    }
 
     QByteArray text;
     for (const Line& line : lines)
