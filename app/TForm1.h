@@ -3,6 +3,7 @@
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/engine/MediaPlayer.h"
 #include "platform/engine/OutputVolume.h"
+#include "platform/files/IniFile.h"
 #include "skin/Ticker.h"
 #include "ui_TForm1Layout.h"
 
@@ -190,6 +191,8 @@ public:
     void FormActivate();
     void FormClose();
     void MoveSettingsFileAside(const QString& reason);
+    void RestoreKeptBetweenRuns(const TIniFile& settings);
+    QList<TIniFile::Setting> KeptBetweenRuns() const;
     void Image16Click();
     void Image11Click();
 

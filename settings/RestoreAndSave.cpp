@@ -72,6 +72,7 @@ void TForm1::FormActivate()
         RepeatMode = settings.ReadInteger(kModes, QStringLiteral("povtor"), 0);
         ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
         AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
+        RestoreKeptBetweenRuns(settings);
         // A settings file that cannot be read whole would refuse every save, run after run: it is
         // moved aside now, reported once, and the close writes a new one in its place.
         if (!settings.NotFullyRead().isEmpty() && FileExists(Button1->text()))
@@ -135,18 +136,18 @@ void TForm1::FormClose()
     // failure is reported together, once, before the program ends.
     QStringList failures;
     try {
-        // The six keys go to the file together: a crash while saving leaves the old settings or
+        // The keys go to the file together: a crash while saving leaves the old settings or
         // the new ones, never some of each.
         TIniFile settings(Button1->text());
         const QPoint position = WindowPositionToSave();
-        settings.WriteValues({
+        settings.WriteValues(QList<TIniFile::Setting> {
             {kForm, QStringLiteral("left"), position.x()},
             {kForm, QStringLiteral("top"), position.y()},
             {kModes, QStringLiteral("random"), RandomOrder},
             {kModes, QStringLiteral("povtor"), RepeatMode},
             {kModes, QStringLiteral("list"), ShowFullPaths},
             {kModes, QStringLiteral("autoplay"), AutoPlay},
-        });
+        } + KeptBetweenRuns());
     } catch (const PlatformError& error) {
         failures.append(error.Message());
     }

@@ -102,7 +102,8 @@ void RestoreAndSaveTest::firstRunThenCloseWritesTheDefaults()
     QCOMPARE(window.ListBox1->Count(), 0);
 
     window.FormClose();
-    QCOMPARE(Contents(SettingsFile(fixture)), kFirstRunSettings);
+    // The design's six keys, then the level the user left in a section of the player's own.
+    QCOMPARE(Contents(SettingsFile(fixture)), kFirstRunSettings + "[Brovex]\r\nvolume=32768\r\n");
     QVERIFY(QFileInfo::exists(LastRunPlaylist(fixture)));
     QCOMPARE(Contents(LastRunPlaylist(fixture)), QByteArray());
     // The start level goes back on both channels.
@@ -256,7 +257,8 @@ void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
     window.FormClose();
     QCOMPARE(Contents(SettingsFile(fixture)),
              QByteArray("; Brovex Player\r\n[form]\r\nLeft=33\r\nTOP=44\r\n[Other]\r\nkeep=me\r\n"
-                        "[MP]\r\npovtor=10\r\nextra=1\r\nrandom=1\r\nlist=1\r\nautoplay=1\r\n"));
+                        "[MP]\r\npovtor=10\r\nextra=1\r\nrandom=1\r\nlist=1\r\nautoplay=1\r\n"
+                        "[Brovex]\r\nvolume=65535\r\n"));
 }
 
 void RestoreAndSaveTest::restoreRunsOnceHoweverOftenTheWindowIsActivated()

@@ -60,7 +60,7 @@ printf '; kept as it is\r\n[form]\r\nLeft = 0x78\r\ntop=90\r\n[MP]\r\nrandom=2\r
     >"$settings/mpsett.ini"
 printf '#EXTM3U\r\n#EXTINF:1,near\r\nnear.mp3\r\nsub/deeper.ogg\n%s\rmissing.mp3\r\n%s\r\n\r\n%s\r\n' \
     "$music/far away.wav" "$music/gone.mp3" "$music/Кино.mp3" >"$settings/mptemp.m3u"
-printf '; kept as it is\r\n[form]\r\nLeft=120\r\ntop=90\r\n[MP]\r\nrandom=1\r\npovtor=10\r\nlist=1\r\nvolume=7\r\nautoplay=0\r\n' \
+printf '; kept as it is\r\n[form]\r\nLeft=120\r\ntop=90\r\n[MP]\r\nrandom=1\r\npovtor=10\r\nlist=1\r\nvolume=7\r\nautoplay=0\r\n[Brovex]\r\nvolume=65535\r\n' \
     >"$expected/mpsett.ini"
 printf '%s\r\n' "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$music/Кино.mp3" \
     >"$expected/mptemp.m3u"
