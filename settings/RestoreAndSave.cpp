@@ -100,7 +100,7 @@ void TForm1::FormActivate()
     const QString lastRun = LastRunPlaylist(SystemDir);
     if (FileExists(lastRun)) {
         try {
-            LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"));
+            LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"), &m_absentAtRestore);
         } catch (const PlatformError& error) {
             // Reported once; the file is kept and moved aside at close instead of overwritten.
             m_lastRunPlaylistUnreadable = true;
@@ -158,7 +158,7 @@ void TForm1::FormClose()
         const QString lastRun = LastRunPlaylist(SystemDir);
         if (m_lastRunPlaylistUnreadable)
             MoveAside(lastRun, QStringLiteral("unreadable"));
-        SavePlaylistFile(lastRun);
+        WritePlaylistFile(lastRun, LastRunEntries());
     } catch (const PlatformError& error) {
         failures.append(error.Message());
     }
