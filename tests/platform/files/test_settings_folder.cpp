@@ -228,7 +228,9 @@ void SettingsFolderTest::linksAreWrittenThroughOnlyWhenTheUsersOwn()
 
     const QString playlist = scene->Folder() + "/mptemp.m3u";
     const QString settings = scene->Folder() + "/mpsett.ini";
-    QCOMPARE(Contents(playlist), "/music/a.mp3\r\n");
+    // The notes, read as a last-run playlist, are a line that names no file: it is kept in its
+    // place, as an entry whose drive is not mounted is.
+    QCOMPARE(Contents(playlist), scene->Folder().toUtf8() + "/the user's notes\r\n/music/a.mp3\r\n");
     QCOMPARE(TIniFile(settings).ReadInteger("MP", "povtor", 0), 10);
     QCOMPARE(QFileInfo(playlist).isSymLink(), writtenThrough);
     QCOMPARE(QFileInfo(settings).isSymLink(), writtenThrough);
