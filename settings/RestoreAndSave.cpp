@@ -40,8 +40,8 @@ void TForm1::MoveSettingsFileAside(const QString& reason)
     const QString path = Button1->text();
     try {
         const QString aside = MoveAside(path, QStringLiteral("unreadable"));
-        m_dialogs.ShowError(QStringLiteral("The settings file %1 could not be read whole (%2). It was "
-                                           "kept as %3, and a new one is written at close.")
+        m_dialogs.ShowError(QStringLiteral("Файл настроек %1 не удалось прочитать целиком (%2). Он "
+                                           "сохранён как %3, а при закрытии будет записан новый.")
                                 .arg(path, reason, aside));
     } catch (const PlatformError& error) {
         m_dialogs.ShowError(error.Message());

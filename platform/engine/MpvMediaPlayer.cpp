@@ -60,15 +60,15 @@ QString ReasonForEngineError(const LibMpv& mpv, int error)
 {
     switch (error) {
     case MPV_ERROR_UNKNOWN_FORMAT:
-        return QStringLiteral("it is not a media file, or its format is not supported");
+        return QStringLiteral("это не медиа файл, или его формат не поддерживается");
     case MPV_ERROR_LOADING_FAILED:
-        return QStringLiteral("it could not be loaded");
+        return QStringLiteral("его не удалось загрузить");
     case MPV_ERROR_NOTHING_TO_PLAY:
-        return QStringLiteral("it holds no sound or picture that can be played");
+        return QStringLiteral("в нём нет ни звука, ни картинки, которые можно проиграть");
     case MPV_ERROR_AO_INIT_FAILED:
-        return QStringLiteral("no sound output could be opened");
+        return QStringLiteral("не удалось открыть вывод звука");
     case MPV_ERROR_VO_INIT_FAILED:
-        return QStringLiteral("no video output could be opened");
+        return QStringLiteral("не удалось открыть вывод видео");
     default:
         return QString::fromUtf8(mpv.error_string(error));
     }
@@ -169,9 +169,9 @@ void MpvMediaPlayer::Open()
 
     WaitForLoad();
     if (m_videoLost)
-        FailOpen(path, QStringLiteral("its video window was killed while it loaded"));
+        FailOpen(path, QStringLiteral("его окно видео закрыли, пока он загружался"));
     if (m_fileState == FileState::Loading)
-        FailOpen(path, QStringLiteral("it did not load within %1 seconds (timed out)").arg(kLoadTimeoutMs / 1000));
+        FailOpen(path, QStringLiteral("он не загрузился за %1 секунд").arg(kLoadTimeoutMs / 1000));
     if (m_fileState != FileState::Loaded)
         FailOpen(path, m_loadFailure);
 
@@ -319,13 +319,13 @@ MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& optio
     const LibMpv& mpv = *start.mpv;
     mpv_handle* handle = mpv.create();
     if (!handle) {
-        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        start.failure = QStringLiteral("не удалось запустить медиа движок (libmpv)");
         return start;
     }
     for (const auto& [name, value] : options) {
         if (const int error = mpv.set_option_string(handle, name.constData(), value.constData()); error < 0) {
             mpv.terminate_destroy(handle);
-            start.failure = QStringLiteral("the media engine refused its setting %1=%2 (%3)")
+            start.failure = QStringLiteral("медиа движок не принял настройку %1=%2 (%3)")
                                 .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(mpv.error_string(error)));
             return start;
         }
@@ -335,7 +335,7 @@ MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& optio
     const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
     if (mpv.initialize(handle) < 0 || mpv.command(handle, closeWindow) < 0) {
         mpv.terminate_destroy(handle);
-        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        start.failure = QStringLiteral("не удалось запустить медиа движок (libmpv)");
         return start;
     }
     mpv.observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -378,8 +378,8 @@ void MpvMediaPlayer::DestroyEngine()
 void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
 {
     CloseFile();
-    m_lastError = path.isEmpty() ? QStringLiteral("Cannot open a media file: %1.").arg(reason)
-                                 : QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason);
+    m_lastError = path.isEmpty() ? QStringLiteral("Не удаётся открыть медиа файл: %1.").arg(reason)
+                                 : QStringLiteral("Не удаётся открыть \"%1\": %2.").arg(path, reason);
     throw PlatformError(m_lastError);
 }
 
@@ -428,7 +428,7 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
     if (m_fileState == FileState::Loading)
         m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
     else if (m_fileState == FileState::Loaded && !reason.isEmpty())
-        m_lastError = m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
+        m_lastError = m_playbackFailure = QStringLiteral("Не удаётся проиграть \"%1\": %2.").arg(m_path, reason);
     ForgetFile();
 }
 
@@ -509,7 +509,7 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             UpdateProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     case MPV_EVENT_SHUTDOWN:
-        FileClosed(QStringLiteral("the media engine has stopped"));
+        FileClosed(QStringLiteral("медиа движок остановился"));
         DestroyEngine();
         break;
     default:

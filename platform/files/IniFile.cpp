@@ -103,7 +103,7 @@ qsizetype LineEndWidth(const QByteArray& text, qsizetype i)
 
 QString UnableToWrite(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Unable to write to %1: %2").arg(path, reason);
+    return QStringLiteral("Не удаётся записать в %1: %2").arg(path, reason);
 }
 
 } // namespace
@@ -118,7 +118,7 @@ TIniFile::TIniFile(const QString& path) : m_path(path)
             m_notFullyRead = file->errorString();
             text.clear();
         } else if (text.size() > kReadLimit) {
-            m_notFullyRead = QStringLiteral("the file is larger than 1 MiB");
+            m_notFullyRead = QStringLiteral("файл больше 1 МиБ");
             text.truncate(kReadLimit);
         }
     } catch (const FileError& error) {

@@ -396,7 +396,7 @@ void RestoreAndSaveTest::unreadableSettingsAreMovedAsideAndWrittenAnew()
     window.FormActivate();
     QCOMPARE(window.pos(), position);
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
-    QVERIFY2(fixture.dialogs.Errors[0].startsWith("The settings file " + SettingsFile(fixture) + " could not be read"),
+    QVERIFY2(fixture.dialogs.Errors[0].startsWith("Файл настроек " + SettingsFile(fixture) + " не удалось прочитать"),
              qPrintable(fixture.dialogs.Errors[0]));
     const QStringList aside = QDir(fixture.SettingsFolder())
                                   .entryList({"mpsett.ini.unreadable-*"}, QDir::AllEntries | QDir::System);
@@ -454,7 +454,7 @@ void RestoreAndSaveTest::settingsFolderThatCannotBeCreated()
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
     const QStringList lines = fixture.dialogs.Errors[0].split('\n');
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("Unable to write to " + window.Button1->text()), qPrintable(lines[0]));
+    QVERIFY2(lines[0].startsWith("Не удаётся записать в " + window.Button1->text()), qPrintable(lines[0]));
     QVERIFY2(lines[1].contains(window.SystemDir + "/mptemp.m3u"), qPrintable(lines[1]));
     QCOMPARE(fixture.volume.SetVolumeCalls.last(), 0xFFFFFFFFu);
 }
