@@ -5,7 +5,7 @@
 #      from then on the only requests are the ticker's captions, each a text the caption did not
 #      have just before (the name goes on typing out while paused); no paint, no move.
 #   2. The last-run playlist's only entry cannot be opened: the ticker has no text and every frame
-#      is the empty caption, which is then never sent again.
+#      is the empty caption (shown blank: a zero-width space), which is then never sent again.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -104,9 +104,10 @@ wait_for_captions "$log" 1
 xdotool key Return
 for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || break; sleep 0.1; done
 # The caption becomes empty once, at a tick that may come only now on a slow machine (Qt writes
-# its fallback name first, which the program replaces by the empty text in the same tick).
-for _ in $(seq 300); do grep -q 'property=0x[0-9a-f]*("_NET_WM_NAME") .* data=;$' "$log" && break; sleep 0.1; done
-grep -q 'property=0x[0-9a-f]*("_NET_WM_NAME") .* data=;$' "$log" || { echo "the caption never became empty"; exit 1; }
+# its fallback name first, which the program replaces by the blank text in the same tick).
+blank='property=0x[0-9a-f]*("_NET_WM_NAME") .* data=0xe2,0x80,0x8b;$'
+for _ in $(seq 300); do grep -q "$blank" "$log" && break; sleep 0.1; done
+grep -q "$blank" "$log" || { echo "the caption never became empty"; exit 1; }
 sleep 0.5
 mark=$(wc -l <"$log")
 # Ten ticks of the clock; any of them that sent the caption again would show.
@@ -115,5 +116,6 @@ sent=$(tail -n +"$((mark + 1))" "$log" | grep -c 'property=0x[0-9a-f]*("\(_NET_W
 echo "caption requests in 3 s with an empty frame: $sent"
 [ "$sent" -eq 0 ] || { tail -n +"$((mark + 1))" "$log" | grep 'WM_NAME' | head; exit 1; }
 net_name=$(xprop -id "$window" _NET_WM_NAME)
-[[ "$net_name" =~ ^[A-Z_]+\([A-Z_0-9]+\)\ =\ ?(\"\")?$ ]] || { echo "the caption is not empty: $net_name"; exit 1; }
+[[ "$net_name" =~ ^_NET_WM_NAME\(UTF8_STRING\)\ =\ \"(​|\\342\\200\\213)\"$ ]] ||
+    { echo "the caption is not blank: $net_name"; exit 1; }
 echo "the empty caption was sent once and stays"
