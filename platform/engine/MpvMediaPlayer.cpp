@@ -51,8 +51,48 @@ const MpvOptions& PlayerOptions()
         // virtual X server or without graphics drivers; the gpu output refuses it otherwise, and
         // the engine falls back to a slow output after half a second of probing.
         {"gpu-sw", "yes"},
+        // The player's own name, not the engine's: the sound server lists the stream as Brovex
+        // Player's, and the stream and the video window carry the entry's name (the media title,
+        // set for each file) without " - mpv". The engine names the window's X class "mpv"
+        // whatever it is told; its instance name is the player's id.
+        {"audio-client-name", "Brovex Player"},
+        {"title", "${media-title}"},
+        {"x11-name", "org.brovex.Player"},
+        // The video window's keys reach the engine, which has only the player's bindings
+        // (BindVideoWindowKeys), none of its own.
+        {"input-vo-keyboard", "yes"},
     };
     return options;
+}
+
+// What the sound server learns of the player beyond its name, through the client properties
+// PulseAudio's library reads from the environment when the engine connects: the application's id
+// and icon (the desktop entry's), and what the sound is for, so that a desktop's policies (ducking
+// music for a call, say) treat it as music. A PULSE_PROP of the user's own is left as it is.
+void DescribeSoundToTheServer()
+{
+    if (!qEnvironmentVariableIsSet("PULSE_PROP"))
+        qputenv("PULSE_PROP", "application.id='org.brovex.Player' application.icon_name='org.brovex.Player' "
+                              "media.role='music'");
+}
+
+// The keys of the engine's video window: a double click and F switch full screen, Escape leaves
+// it; closing the window stops the file, where libmpv would quit the engine (the player stays
+// usable, and the next Open works as usual). No other key or click does anything there.
+bool BindVideoWindowKeys(const LibMpv& mpv, mpv_handle* handle)
+{
+    const std::pair<const char*, const char*> bindings[] = {
+        {"CLOSE_WIN", "stop"},
+        {"MBTN_LEFT_DBL", "cycle fullscreen"},
+        {"f", "cycle fullscreen"},
+        {"ESC", "set fullscreen no"},
+    };
+    for (const auto& [key, action] : bindings) {
+        const char* command[] = {"keybind", key, action, nullptr};
+        if (mpv.command(handle, command) < 0)
+            return false;
+    }
+    return true;
 }
 
 // mpv's error code for a file that failed, in plain words.
@@ -157,6 +197,10 @@ void MpvMediaPlayer::Open()
     ForgetFile();
     int paused = 1;
     m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    // The entry's name (the text after the last "/"), for the sound server and the video window.
+    const QByteArray title = path.mid(path.lastIndexOf(u'/') + 1).toUtf8();
+    const char* titleText = title.constData();
+    m_mpv->set_property(m_handle, "force-media-title", MPV_FORMAT_STRING, &titleText);
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
     mpv_node result;
     if (m_mpv->command_ret(m_handle, command, &result) < 0)
@@ -302,6 +346,7 @@ void MpvMediaPlayer::StartEngineAhead()
 MpvOptions MpvMediaPlayer::NewEngineOptions() const
 {
     std::setlocale(LC_NUMERIC, "C");
+    DescribeSoundToTheServer();
     return PlayerOptions() + m_extraOptions;
 }
 
@@ -330,10 +375,7 @@ MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& optio
             return start;
         }
     }
-    // Closing the engine's video window stops the file, where libmpv would quit the engine. The
-    // player stays usable, and the next Open works as usual.
-    const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
-    if (mpv.initialize(handle) < 0 || mpv.command(handle, closeWindow) < 0) {
+    if (mpv.initialize(handle) < 0 || !BindVideoWindowKeys(mpv, handle)) {
         mpv.terminate_destroy(handle);
         start.failure = QStringLiteral("не удалось запустить медиа движок (libmpv)");
         return start;
