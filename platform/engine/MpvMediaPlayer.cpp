@@ -61,6 +61,10 @@ const MpvOptions& PlayerOptions()
         // The video window's keys reach the engine, which has only the player's bindings
         // (BindVideoWindowKeys), none of its own.
         {"input-vo-keyboard", "yes"},
+        // PulseAudio first: PipeWire desktops serve it as well, while trying PipeWire's own
+        // interface first prints "can't load default config client.conf" twice on a PulseAudio
+        // desktop. PipeWire's own and ALSA follow, where there is no PulseAudio service.
+        {"ao", "pulse,pipewire,alsa"},
     };
     return options;
 }

@@ -4,7 +4,8 @@
 #   1. A real MP3 plays into a PulseAudio null sink and is paused with a click on the Pause button:
 #      from then on the only requests are the ticker's captions, each a text the caption did not
 #      have just before (the name goes on typing out while paused); no paint, no move. The sound
-#      server lists the stream under the player's name and the entry's.
+#      server lists the stream under the player's name and the entry's, and the start prints
+#      nothing.
 #   2. The last-run playlist's only entry cannot be opened: the ticker has no text and every frame
 #      is the empty caption (shown blank: a zero-width space), which is then never sent again.
 set -euo pipefail
@@ -75,13 +76,15 @@ start_traced "$log"
 for _ in $(seq 300); do pactl list short sink-inputs | grep -q . && break; sleep 0.1; done
 pactl list short sink-inputs | grep -q . || { echo "no sound stream appeared"; exit 1; }
 # The sound server sees the player, not the engine: its name, id and icon, what the sound is for,
-# and the entry's name.
+# and the entry's name. The start has said nothing of another sound interface that it tried first
+# (the log also holds xtrace's own lines).
 inputs=$(pactl list sink-inputs)
 for property in 'application.name = "Brovex Player"' 'application.id = "org.brovex.Player"' \
     'application.icon_name = "org.brovex.Player"' 'media.role = "music"' 'media.name = "tone.mp3"'; do
     grep -qF "$property" <<<"$inputs" || { echo "the sound stream has no $property:"; echo "$inputs"; exit 1; }
 done
 echo "the sound stream is the player's, named tone.mp3"
+if grep -q "client.conf" "$x11_work/player.log"; then echo "the start printed:"; cat "$x11_work/player.log"; exit 1; fi
 # The Pause button (Image5) lies at 107,352 in the client area, 28 x 25; the pointer then leaves
 # the window, so that no button is hovered.
 xdotool mousemove --window "$window" 121 364 click 1
