@@ -16,8 +16,9 @@ packages=(
     # a session manager of the X session protocol, built for the test of checkpoints and logout
     libsm-dev libice-dev
     # the desktop's ways in: MPRIS and one instance over the session bus, tested with playerctl
-    # on a private bus; the desktop entry, metainfo and Debian package checked and built
-    dbus playerctl desktop-file-utils appstream dpkg-dev file
+    # on a private bus; the desktop entry, metainfo and Debian package checked and built (and the
+    # package checked against Debian's policy)
+    dbus playerctl desktop-file-utils appstream dpkg-dev file lintian
     # MIDI through FluidSynth with a General MIDI SoundFont (the larger one preferred when present)
     libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
     # the standard dialogs in the user's language; a Russian locale for the tests
