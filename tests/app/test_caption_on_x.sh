@@ -34,12 +34,13 @@ import -window root "$artefacts/caption_on_x.png"
 # While the error box holds the clock the frame stays empty; it is looked at for two seconds.
 for _ in $(seq 20); do
     net_name=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_NAME)
-    wm_name=$(xprop -id "$window" WM_NAME)
+    wm_name=$(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME)
     shown=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_VISIBLE_NAME)
-    # A zero-width space in _NET_WM_NAME, a space in WM_NAME: blank, and neither empty nor missing.
+    # A zero-width space in _NET_WM_NAME, a no-break space in WM_NAME: blank, and neither empty
+    # nor missing.
     [[ "$net_name" =~ ^_NET_WM_NAME\(UTF8_STRING\)\ =\ \"(​|\\342\\200\\213)\"$ ]] ||
         { echo "the empty frame is shown as: $net_name"; exit 1; }
-    [ "$wm_name" = 'WM_NAME(STRING) = " "' ] || { echo "the empty frame is shown as: $wm_name"; exit 1; }
+    [[ "$wm_name" =~ ^WM_NAME\(STRING\)\ =\ \"( |\\240)\"$ ]] || { echo "the empty frame is shown as: $wm_name"; exit 1; }
     [[ "$shown" != *Unnamed* ]] || { echo "the window manager shows: $shown"; exit 1; }
     sleep 0.1
 done
