@@ -1,11 +1,14 @@
-# The two commands of the README: `make run` and `make test`. Both install what is missing first.
-# `make run` builds the player alone; `make test` builds everything, the tests and benchmarks too.
+# The two commands of the README: `make run` and `make test`. Both install what is missing first:
+# `make run` what building and running the player needs, and builds the player alone; `make test`
+# also the test tools, and builds everything, the tests and benchmarks too.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure deps deb test-asan fuzz
 
-run: configure
+run:
+	./scripts/install-deps.sh run
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brovex-player
 	./$(BUILD_DIR)/brovex-player
 
@@ -16,7 +19,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=ON
 
 # A Debian package of the installed program, $(BUILD_DIR)/brovex-player_<version>_<arch>.deb,
 # for `sudo apt-get install ./$(BUILD_DIR)/brovex-player_*.deb`.
@@ -25,7 +28,7 @@ deb: configure
 	cd $(BUILD_DIR) && cpack -G DEB
 
 deps:
-	./scripts/install-deps.sh
+	./scripts/install-deps.sh test
 
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # in a build folder of its own; the soak runs its long form here, with two fixed seeds (its

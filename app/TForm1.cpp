@@ -77,6 +77,10 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
     setFixedSize(402, 415);
     move(295, 119); // where the window first appears; the settings move it on activation
     setWindowIcon(QPixmap::fromImage(LoadWindowIcon()));
+    // The name a taskbar shows beside the icon: the application's title, while the caption types
+    // out the track's name or stands blank.
+    if (const TApplication* application = TApplication::Instance())
+        setWindowIconText(application->Title());
     Image15->SetPicture(LoadDecorativePicture(devicePixelRatioF()));
     // Lists, panels, radio buttons and the button lie above the pictures and labels beside them.
     for (QWidget* control : std::initializer_list<QWidget*> {

@@ -3,6 +3,7 @@
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/engine/MediaPlayer.h"
 #include "platform/engine/OutputVolume.h"
+#include "platform/files/IniFile.h"
 #include "playback/Repeat.h"
 #include "skin/Ticker.h"
 #include "ui_TForm1Layout.h"
@@ -125,8 +126,15 @@ public:
     void SeekTo(qint64 position); // playback/PositionBar.cpp
 
     // --- playlist/ ------------------------------------------------------------------------------
-    void LoadPlaylistFile(const QString& path, const QString& baseFolder);
+    // A playlist line whose file was not there when the playlist was read: its path, and how many
+    // of the file's accepted entries came before it in ListBox3.
+    struct AbsentEntry {
+        int KeptBefore;
+        QString Path;
+    };
+    void LoadPlaylistFile(const QString& path, const QString& baseFolder, QList<AbsentEntry>* absent = nullptr);
     void SavePlaylistFile(const QString& path);
+    void WritePlaylistFile(const QString& path, const QStringList& entries);
     void MoveStagedEntriesToPlaylist();
     void Image7Click();
 
@@ -221,6 +229,8 @@ public:
     void FormActivate();
     void FormClose();
     void MoveSettingsFileAside(const QString& reason);
+    void RestoreKeptBetweenRuns(const TIniFile& settings);
+    QList<TIniFile::Setting> KeptBetweenRuns() const;
     void Image16Click();
     void Image11Click();
 
@@ -275,6 +285,12 @@ private:
     bool m_lastRunPlaylistUnreadable = false;
     // settings/: the settings folder was refused at start; nothing is read from it or written to it.
     bool m_settingsFolderRefused = false;
+    // settings/: entries of the last-run playlist left out at the restore because their file was
+    // not there (a drive not mounted, say). The close writes them back in their places, until the
+    // user clears the list or opens another (AbsentAtRestore.cpp).
+    QList<AbsentEntry> m_absentAtRestore;
+    QStringList LastRunEntries() const;
+    void ForgetEntriesAbsentAtRestore();
 
     // playlist/: files given to the program before the restore has run, opened right after it.
     struct GivenFiles {

@@ -172,6 +172,7 @@ void TForm1::OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const st
         Label2->SetCaption(QStringLiteral("------"));
     }
     if (choose()) {
+        ForgetEntriesAbsentAtRestore();
         ListBox1->Clear();
         ListBox2->Clear();
         ListBox3->Clear();

@@ -118,6 +118,7 @@ void TForm1::Image10MouseUp()
 void TForm1::Image14Click()
 {
     ResetDisplay();
+    ForgetEntriesAbsentAtRestore();
     ListBox1->Clear();
     ListBox2->Clear();
 }

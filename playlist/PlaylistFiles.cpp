@@ -25,7 +25,7 @@ QString CandidateOfLine(const QByteArray& line, const QString& baseFolder)
 
 } // namespace
 
-void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
+void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder, QList<AbsentEntry>* absent)
 {
     QStringList candidates;
     ReadPlaylistLines(path, [&](const QByteArray& line) {
@@ -41,14 +41,21 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (exists[i])
             accepted.append(std::move(candidates[i]));
+        else if (absent)
+            absent->append({static_cast<int>(ListBox3->Count() + accepted.size()), candidates[i]});
     }
     ListBox3->AddItems(accepted);
 }
 
 void TForm1::SavePlaylistFile(const QString& path)
 {
+    WritePlaylistFile(path, ListBox1->Items());
+}
+
+void TForm1::WritePlaylistFile(const QString& path, const QStringList& entries)
+{
     QByteArray contents;
-    for (const QString& entry : ListBox1->Items()) {
+    for (const QString& entry : entries) {
         contents.append(PathToNative(entry));
         contents.append("\r\n");
     }

@@ -171,7 +171,7 @@ void ReadPlaylistLines(const QString& path, const std::function<void(const QByte
     for (bool first = true;; first = false) {
         const qint64 count = file->read(chunk.data(), chunk.size());
         if (count < 0)
-            throw PlatformError(QStringLiteral("Cannot read file %1: %2").arg(path, file->errorString()));
+            throw PlatformError(QStringLiteral("Не удаётся прочитать файл %1: %2").arg(path, file->errorString()));
         if (count == 0)
             break;
         const QByteArrayView piece(chunk.constData(), count);

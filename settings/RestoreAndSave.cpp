@@ -40,8 +40,8 @@ void TForm1::MoveSettingsFileAside(const QString& reason)
     const QString path = Button1->text();
     try {
         const QString aside = MoveAside(path, QStringLiteral("unreadable"));
-        m_dialogs.ShowError(QStringLiteral("The settings file %1 could not be read whole (%2). It was "
-                                           "kept as %3, and a new one is written at close.")
+        m_dialogs.ShowError(QStringLiteral("Файл настроек %1 не удалось прочитать целиком (%2). Он "
+                                           "сохранён как %3, а при закрытии будет записан новый.")
                                 .arg(path, reason, aside));
     } catch (const PlatformError& error) {
         m_dialogs.ShowError(error.Message());
@@ -93,6 +93,7 @@ void TForm1::ReadSettingsFile()
         settings.ReadInteger(kModes, QStringLiteral("povtor"), static_cast<int>(Repeat::List)));
     ShowFullPaths = settings.ReadBool(kModes, QStringLiteral("list"), false);
     AutoPlay = settings.ReadBool(kModes, QStringLiteral("autoplay"), false);
+    RestoreKeptBetweenRuns(settings);
     // A settings file that cannot be read whole would refuse every save, run after run: it is
     // moved aside now, reported once, and the close writes a new one in its place.
     if (!settings.NotFullyRead().isEmpty() && FileExists(Button1->text()))
@@ -128,7 +129,7 @@ void TForm1::RestoreLastRunPlaylist()
     if (!FileExists(lastRun))
         return;
     try {
-        LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"));
+        LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"), &m_absentAtRestore);
     } catch (const PlatformError& error) {
         // Reported once; the file is kept and moved aside at close instead of overwritten.
         m_lastRunPlaylistUnreadable = true;
@@ -165,18 +166,18 @@ void TForm1::FormClose()
     // failure is reported together, once, before the program ends.
     QStringList failures;
     try {
-        // The six keys go to the file together: a crash while saving leaves the old settings or
+        // The keys go to the file together: a crash while saving leaves the old settings or
         // the new ones, never some of each.
         TIniFile settings(Button1->text());
         const QPoint position = WindowPositionToSave();
-        settings.WriteIntegers({
+        settings.WriteValues(QList<TIniFile::Setting> {
             {kForm, QStringLiteral("left"), position.x()},
             {kForm, QStringLiteral("top"), position.y()},
             {kModes, QStringLiteral("random"), RandomOrder},
             {kModes, QStringLiteral("povtor"), static_cast<int>(RepeatMode)},
             {kModes, QStringLiteral("list"), ShowFullPaths},
             {kModes, QStringLiteral("autoplay"), AutoPlay},
-        });
+        } + KeptBetweenRuns());
     } catch (const PlatformError& error) {
         failures.append(error.Message());
     }
@@ -187,7 +188,7 @@ void TForm1::FormClose()
         const QString lastRun = LastRunPlaylist(SystemDir);
         if (m_lastRunPlaylistUnreadable)
             MoveAside(lastRun, QStringLiteral("unreadable"));
-        SavePlaylistFile(lastRun);
+        WritePlaylistFile(lastRun, LastRunEntries());
     } catch (const PlatformError& error) {
         failures.append(error.Message());
     }

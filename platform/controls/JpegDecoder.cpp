@@ -33,7 +33,7 @@ QImage DecodeJpeg(const QByteArray& jpeg)
 
     if (setjmp(errors.jumpBack)) {
         jpeg_destroy_decompress(&info);
-        throw PlatformError(QStringLiteral("Cannot decode JPEG picture: %1").arg(errors.message));
+        throw PlatformError(QStringLiteral("Не удаётся раскодировать JPEG картинку: %1").arg(errors.message));
     }
 
     jpeg_create_decompress(&info);

@@ -11,7 +11,7 @@ QByteArray ReadResource(const QString& resourcePath, const QString& name)
 {
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Resource %1 not found").arg(name));
+        throw PlatformError(QStringLiteral("Ресурс %1 не найден").arg(name));
     return file.readAll();
 }
 
@@ -33,7 +33,7 @@ QImage LoadSkinBitmap(const QString& name, qreal devicePixelRatio)
                                 devicePixelRatio, artRatio);
     QImage bitmap;
     if (!bitmap.loadFromData(ReadResource(path, name), "BMP"))
-        throw PlatformError(QStringLiteral("Resource %1 is not a readable bitmap").arg(name));
+        throw PlatformError(QStringLiteral("Ресурс %1 не читается как картинка").arg(name));
     bitmap.setDevicePixelRatio(artRatio);
     return bitmap;
 }
@@ -52,6 +52,6 @@ QImage LoadWindowIcon()
 {
     QImage icon;
     if (!icon.loadFromData(ReadResource(QStringLiteral(":/resources/icon.ico"), "icon.ico"), "ICO"))
-        throw PlatformError(QStringLiteral("Resource icon.ico is not a readable icon"));
+        throw PlatformError(QStringLiteral("Ресурс icon.ico не читается как значок"));
     return icon;
 }

@@ -11,6 +11,7 @@ struct FileDialogRequest {
     QString Filter;
     int FilterIndex = 1;
     QString DefaultExt;
+    QString InitialDir;                // the folder it opens in; empty: where it opens the first time
     QString InitialFileName;
     bool AllowMultiSelect = false;
     bool ShowHidden = false;

@@ -41,6 +41,7 @@ void ApplyRequest(QFileDialog& dialog, const FileDialogRequest& request)
     dialog.setOption(QFileDialog::DontResolveSymlinks, request.NoDereferenceLinks);
     if (!request.DefaultExt.isEmpty())
         dialog.setDefaultSuffix(QString(request.DefaultExt).remove(QLatin1String("*.")));
+    dialog.setDirectory(request.InitialDir.isEmpty() ? QDir::homePath() : request.InitialDir);
     if (!request.InitialFileName.isEmpty())
         dialog.selectFile(request.InitialFileName);
     if (!request.Resizable)
@@ -158,14 +159,9 @@ protected:
 std::optional<QStringList> QtDialogs::OpenFiles(const FileDialogRequest& request)
 {
     OpenFilesDialog dialog(QApplication::activeWindow(), request);
-    // The open and add dialogs start where the user was in the last one, the first time in the
-    // user's music folder.
-    if (m_lastFilesFolder.isEmpty())
-        m_lastFilesFolder = UserFolderOrHome(QStandardPaths::MusicLocation);
-    dialog.setDirectory(m_lastFilesFolder);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_lastFilesFolder = dialog.directory().absolutePath();
-    if (!accepted)
+    if (request.InitialDir.isEmpty())
+        dialog.setDirectory(UserFolderOrHome(QStandardPaths::MusicLocation));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
 }

@@ -3,8 +3,9 @@
 #include "platform/dialogs/Dialogs.h"
 
 // The desktop's dialogs through Qt: QFileDialog for files and folders, QMessageBox for messages,
-// each titled with the application's title and owned by the active window. The open dialogs
-// share the folder the user was in last.
+// each titled with the application's title and owned by the active window. A file dialog opens in
+// the request's folder; without one, an open dialog opens in the user's music folder and the save
+// dialog at home.
 class QtDialogs : public Dialogs {
 public:
     std::optional<QStringList> OpenFiles(const FileDialogRequest& request) override;
@@ -12,8 +13,4 @@ public:
     std::optional<QString> SelectDirectory(const QString& caption, const QString& startFolder) override;
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
-
-private:
-    // Where the user was in the last open or add dialog.
-    QString m_lastFilesFolder;
 };

@@ -27,7 +27,7 @@ int CdTrack::TrackNumberIn(const QByteArray& bytes)
         && LittleEndian(bytes, 4, 4) == kFileSize - 8;
     const quint32 track = isTrackFile ? LittleEndian(bytes, 22, 2) : 0;
     if (track < 1 || track > 99)
-        throw PlatformError(QStringLiteral("it is not a CD track file"));
+        throw PlatformError(QStringLiteral("это не файл дорожки CD"));
     return int(track);
 }
 
@@ -42,5 +42,5 @@ void CdTrack::CheckAudioDisc(const char* drive)
         close(fd);
     }
     if (!audio)
-        throw PlatformError(QStringLiteral("there is no audio CD in the drive"));
+        throw PlatformError(QStringLiteral("в дисководе нет аудио CD"));
 }

@@ -27,29 +27,29 @@ QString ReasonNotToOpen(const QString& path)
 {
     const QByteArray nativePath = PathToNative(path);
     if (path.isEmpty())
-        return QStringLiteral("no file name was given");
+        return QStringLiteral("не задано имя файла");
     if (!path.startsWith(u'/'))
-        return QStringLiteral("the current folder cannot be found");
+        return QStringLiteral("текущий каталог не найден");
     struct stat status {};
     if (nativePath.contains('\0') || stat(nativePath.constData(), &status) != 0) {
         const int error = nativePath.contains('\0') ? ENOENT : errno;
-        return error == ENOENT || error == ENOTDIR ? QStringLiteral("the file does not exist")
+        return error == ENOENT || error == ENOTDIR ? QStringLiteral("файл не существует")
                                                    : QString::fromLocal8Bit(std::strerror(error));
     }
     if (S_ISDIR(status.st_mode))
-        return QStringLiteral("it is a folder, not a file");
+        return QStringLiteral("это каталог, а не файл");
     if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is not a regular file but a pipe, a socket or a device");
+        return QStringLiteral("это не обычный файл, а канал, сокет или устройство");
     // The file may have gone since stat() looked at it: the reason is the one this check met.
     if (access(nativePath.constData(), R_OK) != 0) {
         const int error = errno;
         if (error == EACCES)
-            return QStringLiteral("there is no permission to read it");
-        return error == ENOENT || error == ENOTDIR ? QStringLiteral("the file does not exist")
+            return QStringLiteral("нет прав на его чтение");
+        return error == ENOENT || error == ENOTDIR ? QStringLiteral("файл не существует")
                                                    : QString::fromLocal8Bit(std::strerror(error));
     }
     if (status.st_size == 0)
-        return QStringLiteral("the file is empty");
+        return QStringLiteral("файл пустой");
     return {};
 }
 

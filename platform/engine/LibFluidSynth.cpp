@@ -41,6 +41,6 @@ const LibFluidSynth& LibFluidSynth::Load()
     // next call tries again. Debian 12 ships FluidSynth 2 as libfluidsynth.so.3 (package
     // libfluidsynth3). The library stays loaded: the engine may still hold a stream of it.
     static const LibFluidSynth functions = LoadFunctions({"libfluidsynth.so.3"},
-                                                         QStringLiteral("the MIDI synthesizer library"), LookUpFunctions);
+                                                         QStringLiteral("библиотека MIDI синтезатора"), LookUpFunctions);
     return functions;
 }

@@ -13,7 +13,7 @@ LibMpv LookUpFunctions(void* library)
     LookUp(library, "mpv_client_api_version", apiVersion);
     const unsigned long version = apiVersion();
     if (version >> 16 != MPV_CLIENT_API_VERSION >> 16) {
-        throw PlatformError(QStringLiteral("it has client API %1.%2, and the player needs %3.x")
+        throw PlatformError(QStringLiteral("у неё API версии %1.%2, а плееру нужна %3.x")
                                 .arg(version >> 16).arg(version & 0xFFFF).arg(MPV_CLIENT_API_VERSION >> 16));
     }
 
@@ -45,6 +45,6 @@ const LibMpv& LibMpv::Load()
     // build of one's own, may be another release. The library stays loaded: the player makes and
     // destroys engines with it again and again, and FFmpeg is not made to be unloaded.
     static const LibMpv functions = LoadFunctions({"libmpv.so.2", "libmpv.so"},
-                                                  QStringLiteral("the media engine library"), LookUpFunctions);
+                                                  QStringLiteral("библиотека медиа движка"), LookUpFunctions);
     return functions;
 }

@@ -164,7 +164,7 @@ QByteArray MidiInsideRiff(const QByteArray& bytes)
             return bytes.mid(at + 8, std::min<qint64>(size, bytes.size() - at - 8));
         at += 8 + qint64(size) + (size & 1);
     }
-    throw PlatformError(QStringLiteral("it is a RIFF MIDI file without MIDI data"));
+    throw PlatformError(QStringLiteral("это RIFF MIDI файл без MIDI данных"));
 }
 
 } // namespace
@@ -200,22 +200,22 @@ MidiFile ReadMidiFile(const QByteArray& file)
 {
     const QByteArray bytes = file.startsWith("RIFF") ? MidiInsideRiff(file) : file;
     if (!bytes.startsWith("MThd") || bytes.size() < 14)
-        throw PlatformError(QStringLiteral("it is not a MIDI file, or its header is cut short"));
+        throw PlatformError(QStringLiteral("это не MIDI файл, или его заголовок обрезан"));
     const char* data = bytes.constData();
     const quint32 headerSize = BigEndian(data + 4, 4);
     const quint32 format = BigEndian(data + 8, 2);
     const quint32 trackCount = BigEndian(data + 10, 2);
     const quint32 division = BigEndian(data + 12, 2);
     if (headerSize < 6)
-        throw PlatformError(QStringLiteral("its MIDI header is cut short"));
+        throw PlatformError(QStringLiteral("его MIDI заголовок обрезан"));
     if (format > 1)
-        throw PlatformError(QStringLiteral("it is a MIDI file of format %1; formats 0 and 1 are played").arg(format));
+        throw PlatformError(QStringLiteral("это MIDI файл формата %1; играются форматы 0 и 1").arg(format));
     if (division & 0x8000)
-        throw PlatformError(QStringLiteral("it is a MIDI file timed in SMPTE frames, which is not supported"));
+        throw PlatformError(QStringLiteral("это MIDI файл со временем в кадрах SMPTE, такой не поддерживается"));
     if (division == 0)
-        throw PlatformError(QStringLiteral("its MIDI header gives 0 ticks to a beat"));
+        throw PlatformError(QStringLiteral("в его MIDI заголовке 0 тиков на долю"));
     if (trackCount == 0)
-        throw PlatformError(QStringLiteral("it is a MIDI file without tracks"));
+        throw PlatformError(QStringLiteral("это MIDI файл без дорожек"));
 
     MidiFile midi;
     midi.ticksPerQuarter = int(division);
@@ -246,9 +246,9 @@ MidiFile ReadMidiFile(const QByteArray& file)
         at += 8 + size;
     }
     if (tracksSeen == 0)
-        throw PlatformError(QStringLiteral("it is a MIDI file whose tracks are missing"));
+        throw PlatformError(QStringLiteral("это MIDI файл, у которого нет дорожек"));
     if (!hasNote)
-        throw PlatformError(QStringLiteral("it is a MIDI file without a note to play"));
+        throw PlatformError(QStringLiteral("это MIDI файл без единой ноты"));
 
     // Tempo changes of all tracks make one map; at the same tick, the later track's holds.
     std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
@@ -260,7 +260,7 @@ MidiFile ReadMidiFile(const QByteArray& file)
             midi.tempoMap.back().microsecondsPerQuarter = change.microsecondsPerQuarter;
     }
     if (midi.MillisecondsAt(midi.lastTick) > kMaxLengthMs)
-        throw PlatformError(QStringLiteral("it is a MIDI file longer than six hours"));
+        throw PlatformError(QStringLiteral("это MIDI файл длиннее шести часов"));
 
     midi.playable = "MThd";
     AppendBigEndian(midi.playable, 6, 4);

@@ -43,7 +43,7 @@ QByteArray ReadFile(const QByteArray& nativePath)
         throw PlatformError(file.errorString());
     }
     if (file.size() > kMaxFileBytes)
-        throw PlatformError(QStringLiteral("it is a MIDI file larger than 64 MB"));
+        throw PlatformError(QStringLiteral("это MIDI файл больше 64 МБ"));
     return file.readAll();
 }
 
@@ -51,7 +51,7 @@ QString SoundFontOrThrow()
 {
     const QString soundFont = MidiStream::SoundFontIn();
     if (soundFont.isEmpty())
-        throw PlatformError(QStringLiteral("no SoundFont for playing MIDI is installed (install the package timgm6mb-soundfont)"));
+        throw PlatformError(QStringLiteral("не установлен SoundFont для MIDI (установите пакет timgm6mb-soundfont)"));
     return soundFont;
 }
 
@@ -161,7 +161,7 @@ private:
     {
         m_settings = m_fluid.new_settings();
         if (!m_settings)
-            throw PlatformError(QStringLiteral("the synthesizer could not be started"));
+            throw PlatformError(QStringLiteral("не удалось запустить синтезатор"));
         m_fluid.settings_setnum(m_settings, "synth.sample-rate", kSampleRate);
         m_fluid.settings_setint(m_settings, "synth.lock-memory", 0);
         m_fluid.settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
@@ -169,11 +169,11 @@ private:
         m_fluid.settings_setstr(m_settings, "player.timing-source", "sample");
         m_synth = m_fluid.new_synth(m_settings);
         if (!m_synth || m_fluid.synth_sfload(m_synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
-            throw PlatformError(QStringLiteral("the SoundFont %1 could not be loaded").arg(soundFont));
+            throw PlatformError(QStringLiteral("не удалось загрузить SoundFont %1").arg(soundFont));
         m_player = m_fluid.new_player(m_synth);
         if (!m_player || m_fluid.player_add_mem(m_player, m_midi.playable.constData(), m_midi.playable.size()) != FLUID_OK
             || m_fluid.player_play(m_player) != FLUID_OK)
-            throw PlatformError(QStringLiteral("the synthesizer refused the MIDI file"));
+            throw PlatformError(QStringLiteral("синтезатор не принял MIDI файл"));
     }
 
     void Release()

@@ -51,8 +51,52 @@ const MpvOptions& PlayerOptions()
         // virtual X server or without graphics drivers; the gpu output refuses it otherwise, and
         // the engine falls back to a slow output after half a second of probing.
         {"gpu-sw", "yes"},
+        // The player's own name, not the engine's: the sound server lists the stream as Brovex
+        // Player's, and the stream and the video window carry the entry's name (the media title,
+        // set for each file) without " - mpv". The engine names the window's X class "mpv"
+        // whatever it is told; its instance name is the player's id.
+        {"audio-client-name", "Brovex Player"},
+        {"title", "${media-title}"},
+        {"x11-name", "org.brovex.Player"},
+        // The video window's keys reach the engine, which has only the player's bindings
+        // (BindVideoWindowKeys), none of its own.
+        {"input-vo-keyboard", "yes"},
+        // PulseAudio first: PipeWire desktops serve it as well, while trying PipeWire's own
+        // interface first prints "can't load default config client.conf" twice on a PulseAudio
+        // desktop. PipeWire's own and ALSA follow, where there is no PulseAudio service.
+        {"ao", "pulse,pipewire,alsa"},
     };
     return options;
+}
+
+// What the sound server learns of the player beyond its name, through the client properties
+// PulseAudio's library reads from the environment when the engine connects: the application's id
+// and icon (the desktop entry's), and what the sound is for, so that a desktop's policies (ducking
+// music for a call, say) treat it as music. A PULSE_PROP of the user's own is left as it is.
+void DescribeSoundToTheServer()
+{
+    if (!qEnvironmentVariableIsSet("PULSE_PROP"))
+        qputenv("PULSE_PROP", "application.id='org.brovex.Player' application.icon_name='org.brovex.Player' "
+                              "media.role='music'");
+}
+
+// The keys of the engine's video window: a double click and F switch full screen, Escape leaves
+// it; closing the window stops the file, where libmpv would quit the engine (the player stays
+// usable, and the next Open works as usual). No other key or click does anything there.
+bool BindVideoWindowKeys(const LibMpv& mpv, mpv_handle* handle)
+{
+    const std::pair<const char*, const char*> bindings[] = {
+        {"CLOSE_WIN", "stop"},
+        {"MBTN_LEFT_DBL", "cycle fullscreen"},
+        {"f", "cycle fullscreen"},
+        {"ESC", "set fullscreen no"},
+    };
+    for (const auto& [key, action] : bindings) {
+        const char* command[] = {"keybind", key, action, nullptr};
+        if (mpv.command(handle, command) < 0)
+            return false;
+    }
+    return true;
 }
 
 // mpv's error code for a file that failed, in plain words.
@@ -60,15 +104,15 @@ QString ReasonForEngineError(const LibMpv& mpv, int error)
 {
     switch (error) {
     case MPV_ERROR_UNKNOWN_FORMAT:
-        return QStringLiteral("it is not a media file, or its format is not supported");
+        return QStringLiteral("это не медиа файл, или его формат не поддерживается");
     case MPV_ERROR_LOADING_FAILED:
-        return QStringLiteral("it could not be loaded");
+        return QStringLiteral("его не удалось загрузить");
     case MPV_ERROR_NOTHING_TO_PLAY:
-        return QStringLiteral("it holds no sound or picture that can be played");
+        return QStringLiteral("в нём нет ни звука, ни картинки, которые можно проиграть");
     case MPV_ERROR_AO_INIT_FAILED:
-        return QStringLiteral("no sound output could be opened");
+        return QStringLiteral("не удалось открыть вывод звука");
     case MPV_ERROR_VO_INIT_FAILED:
-        return QStringLiteral("no video output could be opened");
+        return QStringLiteral("не удалось открыть вывод видео");
     default:
         return QString::fromUtf8(mpv.error_string(error));
     }
@@ -157,6 +201,10 @@ void MpvMediaPlayer::Open()
     ForgetFile();
     int paused = 1;
     m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    // The entry's name (the text after the last "/"), for the sound server and the video window.
+    const QByteArray title = path.mid(path.lastIndexOf(u'/') + 1).toUtf8();
+    const char* titleText = title.constData();
+    m_mpv->set_property(m_handle, "force-media-title", MPV_FORMAT_STRING, &titleText);
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
     mpv_node result;
     if (m_mpv->command_ret(m_handle, command, &result) < 0)
@@ -169,9 +217,9 @@ void MpvMediaPlayer::Open()
 
     WaitForLoad();
     if (m_videoLost)
-        FailOpen(path, QStringLiteral("its video window was killed while it loaded"));
+        FailOpen(path, QStringLiteral("его окно видео закрыли, пока он загружался"));
     if (m_fileState == FileState::Loading)
-        FailOpen(path, QStringLiteral("it did not load within %1 seconds (timed out)").arg(kLoadTimeoutMs / 1000));
+        FailOpen(path, QStringLiteral("он не загрузился за %1 секунд").arg(kLoadTimeoutMs / 1000));
     if (m_fileState != FileState::Loaded)
         FailOpen(path, m_loadFailure);
 
@@ -302,6 +350,7 @@ void MpvMediaPlayer::StartEngineAhead()
 MpvOptions MpvMediaPlayer::NewEngineOptions() const
 {
     std::setlocale(LC_NUMERIC, "C");
+    DescribeSoundToTheServer();
     return PlayerOptions() + m_extraOptions;
 }
 
@@ -319,23 +368,20 @@ MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& optio
     const LibMpv& mpv = *start.mpv;
     mpv_handle* handle = mpv.create();
     if (!handle) {
-        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        start.failure = QStringLiteral("не удалось запустить медиа движок (libmpv)");
         return start;
     }
     for (const auto& [name, value] : options) {
         if (const int error = mpv.set_option_string(handle, name.constData(), value.constData()); error < 0) {
             mpv.terminate_destroy(handle);
-            start.failure = QStringLiteral("the media engine refused its setting %1=%2 (%3)")
+            start.failure = QStringLiteral("медиа движок не принял настройку %1=%2 (%3)")
                                 .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(mpv.error_string(error)));
             return start;
         }
     }
-    // Closing the engine's video window stops the file, where libmpv would quit the engine. The
-    // player stays usable, and the next Open works as usual.
-    const char* closeWindow[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
-    if (mpv.initialize(handle) < 0 || mpv.command(handle, closeWindow) < 0) {
+    if (mpv.initialize(handle) < 0 || !BindVideoWindowKeys(mpv, handle)) {
         mpv.terminate_destroy(handle);
-        start.failure = QStringLiteral("the media engine (libmpv) could not be started");
+        start.failure = QStringLiteral("не удалось запустить медиа движок (libmpv)");
         return start;
     }
     mpv.observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -378,8 +424,8 @@ void MpvMediaPlayer::DestroyEngine()
 void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
 {
     CloseFile();
-    m_lastError = path.isEmpty() ? QStringLiteral("Cannot open a media file: %1.").arg(reason)
-                                 : QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason);
+    m_lastError = path.isEmpty() ? QStringLiteral("Не удаётся открыть медиа файл: %1.").arg(reason)
+                                 : QStringLiteral("Не удаётся открыть \"%1\": %2.").arg(path, reason);
     throw PlatformError(m_lastError);
 }
 
@@ -428,7 +474,7 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
     if (m_fileState == FileState::Loading)
         m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
     else if (m_fileState == FileState::Loaded && !reason.isEmpty())
-        m_lastError = m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
+        m_lastError = m_playbackFailure = QStringLiteral("Не удаётся проиграть \"%1\": %2.").arg(m_path, reason);
     ForgetFile();
 }
 
@@ -509,7 +555,7 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             UpdateProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     case MPV_EVENT_SHUTDOWN:
-        FileClosed(QStringLiteral("the media engine has stopped"));
+        FileClosed(QStringLiteral("медиа движок остановился"));
         DestroyEngine();
         break;
     default:

@@ -16,7 +16,7 @@
 inline QString LastLoaderError()
 {
     const char* error = dlerror();
-    return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
+    return error ? QString::fromLocal8Bit(error) : QStringLiteral("неизвестная ошибка");
 }
 
 // Looks up one function of a loaded library; throws naming the function when the library lacks it.
@@ -25,7 +25,7 @@ void LookUp(void* library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     if (!function)
-        throw PlatformError(QStringLiteral("it has no function %1").arg(QString::fromLatin1(name)));
+        throw PlatformError(QStringLiteral("в ней нет функции %1").arg(QString::fromLatin1(name)));
 }
 
 // Loads the first of the named libraries that loads and has the functions lookUp looks up (it
@@ -49,6 +49,6 @@ Functions LoadFunctions(std::initializer_list<const char*> names, const QString&
             failures << QStringLiteral("%1: %2").arg(QString::fromLatin1(name), error.Message());
         }
     }
-    throw PlatformError(QStringLiteral("%1 %2 could not be loaded (%3)")
+    throw PlatformError(QStringLiteral("не удалось загрузить %1 %2 (%3)")
                             .arg(what, QString::fromLatin1(*names.begin()), failures.join(QStringLiteral("; "))));
 }

@@ -1,5 +1,6 @@
 #include "platform/files/IniFile.h"
 
+#include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/files/SafeFile.h"
 
@@ -102,7 +103,7 @@ qsizetype LineEndWidth(const QByteArray& text, qsizetype i)
 
 QString UnableToWrite(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Unable to write to %1: %2").arg(path, reason);
+    return QStringLiteral("Не удаётся записать в %1: %2").arg(path, reason);
 }
 
 } // namespace
@@ -117,7 +118,7 @@ TIniFile::TIniFile(const QString& path) : m_path(path)
             m_notFullyRead = file->errorString();
             text.clear();
         } else if (text.size() > kReadLimit) {
-            m_notFullyRead = QStringLiteral("the file is larger than 1 MiB");
+            m_notFullyRead = QStringLiteral("файл больше 1 МиБ");
             text.truncate(kReadLimit);
         }
     } catch (const FileError& error) {
@@ -151,24 +152,42 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const std::optional<QByteArray> text = Value(section, key);
+    return text ? PathFromNative(*text) : defaultValue;
+}
+
+TIniFile::Setting::Setting(const QString& section, const QString& key, int value)
+    : section(section), key(key), value(QByteArray::number(value))
+{
+}
+
+TIniFile::Setting::Setting(const QString& section, const QString& key, const QString& text)
+    : section(section), key(key), value(PathToNative(text))
+{
+}
+
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
-    WriteIntegers({{section, key, value}});
+    WriteValues({{section, key, value}});
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
-    WriteIntegers({{section, key, value ? 1 : 0}});
+    WriteValues({{section, key, value ? 1 : 0}});
 }
 
-void TIniFile::WriteIntegers(const QList<Setting>& settings)
+void TIniFile::WriteValues(const QList<Setting>& settings)
 {
     if (!m_notFullyRead.isEmpty())
         throw PlatformError(UnableToWrite(m_path, m_notFullyRead));
 
     QList<Line> lines = m_lines;
-    for (const Setting& setting : settings)
-        SetValue(lines, setting.section, setting.key, QByteArray::number(setting.value));
+    for (const Setting& setting : settings) {
+        if (!setting.value.contains('\n') && !setting.value.contains('\r'))
+            SetValue(lines, setting.section, setting.key, setting.value);
+    }
 
     QByteArray text;
     for (const Line& line : lines)

@@ -20,7 +20,7 @@
 //   the end of the file. Every other byte stays as it was, line ends included; a new file gets
 //   Windows line ends ("\r\n") so it reads the same in a Windows editor.
 // - A missing file, a folder in its place, an unreadable file or garbage reads as empty. Only the
-//   first 1 MiB of a file is read. A write is refused ("Unable to write to <path>: <reason>") when
+//   first 1 MiB of a file is read. A write is refused ("Не удаётся записать в <path>: <reason>") when
 //   the file on disk could not be read whole, so that writing a setting never destroys a file this
 //   object did not fully see.
 class TIniFile {
@@ -33,19 +33,25 @@ public:
 
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    // A text value, such as a folder, taken as a path's bytes (PathFromNative).
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
 
-    // Both throw PlatformError("Unable to write to <path>: <reason>") and then change nothing.
+    // Both throw PlatformError("Не удаётся записать в <path>: <reason>") and then change nothing.
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
-    // Several integers (a boolean is 0 or 1) written in one replacement of the file, so that a
-    // crash leaves either all of them or none. Throws as WriteInteger does.
+    // Several values written in one replacement of the file, so that a crash leaves either all of
+    // them or none. Throws as WriteInteger does. A value is an integer (a boolean is 0 or 1) or a
+    // text, written as a path's bytes (PathToNative). A text of more than one line cannot be a
+    // value: it is not written, and its key keeps what it held.
     struct Setting {
+        Setting(const QString& section, const QString& key, int value);
+        Setting(const QString& section, const QString& key, const QString& text);
         QString section;
         QString key;
-        int value;
+        QByteArray value;
     };
-    void WriteIntegers(const QList<Setting>& settings);
+    void WriteValues(const QList<Setting>& settings);
 
 private:
     struct Line {

@@ -29,7 +29,7 @@ QString MoveAside(const QString& path, const QString& label)
         target = stem + QStringLiteral("-%1").arg(number);
     if (std::rename(PathToNative(path).constData(), PathToNative(target).constData()) != 0) {
         const int errorNumber = errno;
-        throw FileError(QStringLiteral("Cannot move %1 aside").arg(path), errorNumber);
+        throw FileError(QStringLiteral("Не удаётся отложить %1 в сторону").arg(path), errorNumber);
     }
     return target;
 }

@@ -36,7 +36,7 @@ private:
 
 FileError CannotOpen(const QString& path, int errorNumber)
 {
-    return FileError(QStringLiteral("Cannot open file %1").arg(path), errorNumber);
+    return FileError(QStringLiteral("Не удаётся открыть файл %1").arg(path), errorNumber);
 }
 
 // Opens a regular file for reading. A folder holds no text; a FIFO or a device would block the
@@ -53,7 +53,7 @@ int OpenFileForReading(const QString& path)
     if (S_ISDIR(status.st_mode))
         throw CannotOpen(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        throw FileError(QStringLiteral("Cannot open file %1").arg(path), EINVAL, QStringLiteral("it is not a regular file"));
+        throw FileError(QStringLiteral("Не удаётся открыть файл %1").arg(path), EINVAL, QStringLiteral("это не обычный файл"));
     fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
     return file.Release();
 }
@@ -161,7 +161,7 @@ QByteArray ReadWholeFile(const QString& path)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            throw FileError(QStringLiteral("Cannot read file %1").arg(path), errno);
+            throw FileError(QStringLiteral("Не удаётся прочитать файл %1").arg(path), errno);
         if (count == 0)
             return contents;
         contents.append(buffer, count);
@@ -181,7 +181,7 @@ std::unique_ptr<QFile> OpenForReading(const QString& path)
 void WriteFileAtomically(const QString& path, const QByteArray& contents)
 {
     const auto failure = [&](int errorNumber) {
-        return FileError(QStringLiteral("Cannot create file %1").arg(path), errorNumber);
+        return FileError(QStringLiteral("Не удаётся создать файл %1").arg(path), errorNumber);
     };
     const QByteArray target = WriteTarget(PathToNative(path));
     const QByteArray folderPrefix = target.left(target.lastIndexOf('/') + 1);

@@ -27,17 +27,17 @@ private:
     QString m_reason;
 };
 
-// Reads a whole file. Throws FileError("Cannot open file <path>: <reason>"), also for a folder.
+// Reads a whole file. Throws FileError("Не удаётся открыть файл <path>: <reason>"), also for a folder.
 QByteArray ReadWholeFile(const QString& path);
 
-// Opens a file for reading, for streaming through big files. Throws FileError("Cannot open file
+// Opens a file for reading, for streaming through big files. Throws FileError("Не удаётся открыть файл
 // <path>: <reason>"), also for a folder.
 std::unique_ptr<QFile> OpenForReading(const QString& path);
 
 // Writes the file whole or not at all: the contents go to a temporary file in the same folder,
 // are flushed to the disk, and the temporary file then replaces the old one in a single rename,
 // so a crash or a full disk never leaves a half-written file behind. On any failure the temporary
-// file is removed, the old file stays exactly as it was, and FileError("Cannot create file
+// file is removed, the old file stays exactly as it was, and FileError("Не удаётся создать файл
 // <path>: <reason>") is thrown. A file that exists keeps its permission bits; a link is written
 // through, so the file it points to gets the new contents and the link stays a link, when the user
 // owns the link and that file; any other link is replaced by the new file.

@@ -41,24 +41,24 @@ QString SettingsFolderRefusal(const QString& folder)
 {
     const QByteArray native = PathToNative(folder);
     const auto refused = [&](const QString& reason) {
-        return QStringLiteral("The settings folder %1 is not used: %2. The player starts with the "
-                              "default settings and saves nothing in this run.").arg(folder, reason);
+        return QStringLiteral("Каталог настроек %1 не используется: %2. Плеер запущен с настройками "
+                              "по умолчанию и в этот раз ничего не сохранит.").arg(folder, reason);
     };
     struct stat status;
     if (lstat(native.constData(), &status) != 0)
         return {};
     if (S_ISLNK(status.st_mode)) {
         if (status.st_uid != geteuid())
-            return refused(QStringLiteral("it is a link that belongs to another user"));
+            return refused(QStringLiteral("это ссылка другого пользователя"));
         if (stat(native.constData(), &status) != 0)
             return {};
     }
     if (!S_ISDIR(status.st_mode))
         return {};
     if (status.st_uid != geteuid())
-        return refused(QStringLiteral("it belongs to another user"));
+        return refused(QStringLiteral("он принадлежит другому пользователю"));
     if (status.st_mode & (S_IWGRP | S_IWOTH))
-        return refused(QStringLiteral("other users may write into it"));
+        return refused(QStringLiteral("в него могут писать другие пользователи"));
     return {};
 }
 

@@ -15,5 +15,5 @@ void SetCaption(QWidget& window, const QString& caption)
 void ShowCaptionExactly(QWidget& window)
 {
     if (window.windowTitle().isEmpty())
-        WindowSystem::WriteEmptyCaption(window);
+        WindowSystem::WriteBlankCaption(window);
 }

@@ -26,9 +26,10 @@ std::optional<WindowFrame> ServerFrame(const QWidget& window);
 // the window system does not say.
 std::optional<QPoint> ServerClientOrigin(const QWidget& window);
 
-// Replaces the caption the server holds for a window with an empty text, where the toolkit wrote
-// a name of its own in place of an empty caption.
-void WriteEmptyCaption(QWidget& window);
+// Replaces the caption the server holds for a window with a text that shows as nothing, where the
+// toolkit wrote a name of its own in place of an empty caption and a window manager would show
+// one for an empty caption.
+void WriteBlankCaption(QWidget& window);
 
 // Keeps a broken connection of the engine's own video window from ending the process (see
 // VideoConnectionLoss): onLoss runs on the thread that met the break. One at a time.

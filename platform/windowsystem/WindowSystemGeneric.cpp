@@ -18,7 +18,7 @@ std::optional<QPoint> WindowSystem::ServerClientOrigin(const QWidget&)
     return std::nullopt;
 }
 
-void WindowSystem::WriteEmptyCaption(QWidget&) {}
+void WindowSystem::WriteBlankCaption(QWidget&) {}
 
 void WindowSystem::WatchEngineConnections(std::function<void()>) {}
 

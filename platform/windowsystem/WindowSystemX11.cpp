@@ -130,18 +130,23 @@ std::optional<QPoint> WindowSystem::ServerClientOrigin(const QWidget& widget)
     return QPoint(x, y);
 }
 
-// Qt on X11 writes the application's name in place of an empty caption: both of the caption's
-// properties are replaced with an empty text.
-void WindowSystem::WriteEmptyCaption(QWidget& widget)
+// Qt on X11 writes the application's name in place of an empty caption, and a window manager
+// shows a name of its own ("Unnamed Window") for a caption that is empty or missing. The blank
+// caption is therefore a zero-width space in _NET_WM_NAME (UTF-8), which no window manager trims
+// away, and a no-break space in the Latin-1 WM_NAME of older window managers: both show nothing,
+// and neither is a frame the ticker types out (" ", then " t" …), which would be sent twice.
+void WindowSystem::WriteBlankCaption(QWidget& widget)
 {
     Display* display = InterfaceDisplay();
     const std::optional<Window> window = ServerWindow(widget);
     if (!display || !window)
         return;
-    const unsigned char nothing[] = {0};
+    const unsigned char zeroWidthSpace[] = {0xE2, 0x80, 0x8B};
+    const unsigned char noBreakSpace[] = {0xA0};
     XChangeProperty(display, *window, XInternAtom(display, "_NET_WM_NAME", False),
-                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, nothing, 0);
-    XChangeProperty(display, *window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nothing, 0);
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, zeroWidthSpace,
+                    sizeof zeroWidthSpace);
+    XChangeProperty(display, *window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, noBreakSpace, sizeof noBreakSpace);
     XFlush(display);
 }
 

@@ -2,7 +2,9 @@
 # The window's caption on a real X server with a window manager is exactly the ticker's frame. At
 # start the last-run playlist's one entry cannot be opened (autoplay on): the error box comes, the
 # ticker has no animation, and its frame is empty. Both caption properties the window manager
-# reads must then be empty, not the program's name.
+# reads must then show it blank: neither the program's name, nor missing or empty (the window
+# manager then shows "Unnamed Window" in the title bar and the taskbar). The icon name a taskbar
+# shows is the application's title.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -28,13 +30,22 @@ for _ in $(seq 300); do
     [ "$(xprop -id "$window" _NET_WM_NAME)" != "$initial" ] && break
     sleep 0.1
 done
-net_name=$(xprop -id "$window" _NET_WM_NAME)
-wm_name=$(xprop -id "$window" WM_NAME)
 import -window root "$artefacts/caption_on_x.png"
-echo "now: $net_name; $wm_name"
-# xprop prints an empty text property as nothing, or as "" after the equals sign.
-for property in "$net_name" "$wm_name"; do
-    [[ "$property" =~ ^[A-Z_]+\([A-Z_0-9]+\)\ =\ ?(\"\")?$ ]] ||
-        { echo "the empty frame is shown as: $property"; exit 1; }
+# While the error box holds the clock the frame stays empty; it is looked at for two seconds.
+for _ in $(seq 20); do
+    net_name=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_NAME)
+    wm_name=$(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME)
+    shown=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_VISIBLE_NAME)
+    # A zero-width space in _NET_WM_NAME, a no-break space in WM_NAME: blank, and neither empty
+    # nor missing.
+    [[ "$net_name" =~ ^_NET_WM_NAME\(UTF8_STRING\)\ =\ \"(​|\\342\\200\\213)\"$ ]] ||
+        { echo "the empty frame is shown as: $net_name"; exit 1; }
+    [[ "$wm_name" =~ ^WM_NAME\(STRING\)\ =\ \"( |\\240)\"$ ]] || { echo "the empty frame is shown as: $wm_name"; exit 1; }
+    [[ "$shown" != *Unnamed* ]] || { echo "the window manager shows: $shown"; exit 1; }
+    sleep 0.1
 done
-echo "the empty frame is an empty caption"
+echo "now: $net_name; $wm_name; $shown"
+icon_name=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_ICON_NAME)
+echo "$icon_name"
+[ "$icon_name" = '_NET_WM_ICON_NAME(UTF8_STRING) = "Медиа плеер"' ] || { echo "the icon name is not the title"; exit 1; }
+echo "the empty frame is a blank caption, the icon name the title"

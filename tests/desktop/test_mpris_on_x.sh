@@ -175,5 +175,5 @@ grep -qx 'random=1' <(tr -d '\r' <"$settings") || fail "the settings do not hold
 printf '%s\r\n' "$music/first.mp3" "$music/second.mp3" "$music/second.mp3" | cmp - "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u" ||
     fail "the saved playlist does not end with the opened file: $(cat "$XDG_CONFIG_HOME/brovex-player/mptemp.m3u")"
 echo "ok: Quit saved the modes set over D-Bus and the playlist with the opened file"
-if grep -q "Cannot" "$x11_work/player.log"; then fail "the player reported an error"; fi
+if grep -q "Cannot\|Не удаётся" "$x11_work/player.log"; then fail "the player reported an error"; fi
 echo "all MPRIS and media-key checks passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, built by CPack from the build as `make deb` builds it: it holds the program,
-# the desktop entry, the metainfo and the icons; its dependencies were computed from the program's
-# libraries (Qt, libjpeg) with libmpv named; the program unpacked from it runs.
+# the desktop entry, the metainfo, the icons, and the copyright and changelog Debian asks for; its
+# dependencies were computed from the program's libraries (Qt, libjpeg) with libmpv named; lintian
+# finds no error in it; the program unpacked from it runs.
 set -euo pipefail
 artefacts=$2
 build=$(dirname "$artefacts")
@@ -23,7 +24,13 @@ expect '-rw-r--r-- ./usr/share/metainfo/org.brovex.Player.metainfo.xml'
 for size in 16 22 24 32 48 64 128 256; do
     expect "-rw-r--r-- ./usr/share/icons/hicolor/${size}x$size/apps/org.brovex.Player.png"
 done
-echo "contents: program, desktop entry, metainfo, icons 16 to 256"
+expect '-rw-r--r-- ./usr/share/doc/brovex-player/copyright'
+expect '-rw-r--r-- ./usr/share/doc/brovex-player/changelog.gz'
+echo "contents: program, desktop entry, metainfo, icons 16 to 256, copyright, changelog"
+
+# Errors fail; warnings and notes are shown for what they are.
+lintian --fail-on error --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian found errors"; }
+echo "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"

@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const Write& write : writes)
                 ini.WriteInteger(write.section, write.key, write.value);
         } else {
-            ini.WriteIntegers(batch);
+            ini.WriteValues(batch);
         }
     } catch (const PlatformError& error) {
         Fail(qPrintable(error.Message()), before, before);

@@ -3,9 +3,11 @@
 # connection runs through xtrace, which logs every request it makes.
 #   1. A real MP3 plays into a PulseAudio null sink and is paused with a click on the Pause button:
 #      from then on the only requests are the ticker's captions, each a text the caption did not
-#      have just before (the name goes on typing out while paused); no paint, no move.
+#      have just before (the name goes on typing out while paused); no paint, no move. The sound
+#      server lists the stream under the player's name and the entry's, and the start prints
+#      nothing.
 #   2. The last-run playlist's only entry cannot be opened: the ticker has no text and every frame
-#      is the empty caption, which is then never sent again.
+#      is the empty caption (shown blank: a zero-width space), which is then never sent again.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -73,6 +75,16 @@ printf '%s\r\n' "$x11_work/tone.mp3" >"$settings/mptemp.m3u"
 start_traced "$log"
 for _ in $(seq 300); do pactl list short sink-inputs | grep -q . && break; sleep 0.1; done
 pactl list short sink-inputs | grep -q . || { echo "no sound stream appeared"; exit 1; }
+# The sound server sees the player, not the engine: its name, id and icon, what the sound is for,
+# and the entry's name. The start has said nothing of another sound interface that it tried first
+# (the log also holds xtrace's own lines).
+inputs=$(pactl list sink-inputs)
+for property in 'application.name = "Brovex Player"' 'application.id = "org.brovex.Player"' \
+    'application.icon_name = "org.brovex.Player"' 'media.role = "music"' 'media.name = "tone.mp3"'; do
+    grep -qF "$property" <<<"$inputs" || { echo "the sound stream has no $property:"; echo "$inputs"; exit 1; }
+done
+echo "the sound stream is the player's, named tone.mp3"
+if grep -q "client.conf" "$x11_work/player.log"; then echo "the start printed:"; cat "$x11_work/player.log"; exit 1; fi
 # The Pause button (Image5) lies at 107,352 in the client area, 28 x 25; the pointer then leaves
 # the window, so that no button is hovered.
 xdotool mousemove --window "$window" 121 364 click 1
@@ -104,9 +116,10 @@ wait_for_captions "$log" 1
 xdotool key Return
 for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || break; sleep 0.1; done
 # The caption becomes empty once, at a tick that may come only now on a slow machine (Qt writes
-# its fallback name first, which the program replaces by the empty text in the same tick).
-for _ in $(seq 300); do grep -q 'property=0x[0-9a-f]*("_NET_WM_NAME") .* data=;$' "$log" && break; sleep 0.1; done
-grep -q 'property=0x[0-9a-f]*("_NET_WM_NAME") .* data=;$' "$log" || { echo "the caption never became empty"; exit 1; }
+# its fallback name first, which the program replaces by the blank text in the same tick).
+blank='property=0x[0-9a-f]*("_NET_WM_NAME") .* data=0xe2,0x80,0x8b;$'
+for _ in $(seq 300); do grep -q "$blank" "$log" && break; sleep 0.1; done
+grep -q "$blank" "$log" || { echo "the caption never became empty"; exit 1; }
 sleep 0.5
 mark=$(wc -l <"$log")
 # Ten ticks of the clock; any of them that sent the caption again would show.
@@ -115,5 +128,6 @@ sent=$(tail -n +"$((mark + 1))" "$log" | grep -c 'property=0x[0-9a-f]*("\(_NET_W
 echo "caption requests in 3 s with an empty frame: $sent"
 [ "$sent" -eq 0 ] || { tail -n +"$((mark + 1))" "$log" | grep 'WM_NAME' | head; exit 1; }
 net_name=$(xprop -id "$window" _NET_WM_NAME)
-[[ "$net_name" =~ ^[A-Z_]+\([A-Z_0-9]+\)\ =\ ?(\"\")?$ ]] || { echo "the caption is not empty: $net_name"; exit 1; }
+[[ "$net_name" =~ ^_NET_WM_NAME\(UTF8_STRING\)\ =\ \"(​|\\342\\200\\213)\"$ ]] ||
+    { echo "the caption is not blank: $net_name"; exit 1; }
 echo "the empty caption was sent once and stays"

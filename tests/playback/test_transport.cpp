@@ -411,12 +411,12 @@ void TransportTest::playbackFailureShowsOneBoxThenStops()
     window.RepeatMode = Repeat::List;
     window.Image1Click();
     ClockBeat(window);
-    fixture.player.FailPlayback("no sound output could be opened");
+    fixture.player.FailPlayback("не удалось открыть вывод звука");
     fixture.player.Calls.clear();
 
     for (int i = 0; i < 5; ++i)
         ClockBeat(window);
-    QCOMPARE(fixture.dialogs.Errors, QStringList {"Cannot play \"/music/a.mp3\": no sound output could be opened."});
+    QCOMPARE(fixture.dialogs.Errors, QStringList {"Не удаётся проиграть \"/music/a.mp3\": не удалось открыть вывод звука."});
     QCOMPARE(fixture.player.Calls, QStringList {"Stop"});
     QCOMPARE(fixture.player.Mode(), TMPModes::mpNotReady);
     QCOMPARE(window.ListBox1->ItemIndex(), 0);

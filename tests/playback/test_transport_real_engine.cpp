@@ -202,8 +202,8 @@ void TransportRealEngineTest::failureAfterOpenGivesOneBox_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("nextPlays");
     QTest::newRow("streams that cannot be decoded") << QByteArray("null") << QStringList {m_undecodable, m_wav}
-                                                    << "no sound or picture that can be played" << true;
-    QTest::newRow("no sound server") << QByteArray("pulse") << QStringList {m_wav, m_mp3} << "no sound output"
+                                                    << "нет ни звука, ни картинки, которые можно проиграть" << true;
+    QTest::newRow("no sound server") << QByteArray("pulse") << QStringList {m_wav, m_mp3} << "вывод звука"
                                      << false;
 }
 

@@ -1,9 +1,23 @@
 // Volume and mute against a fake output: the start level taken into the slider, the levels the
-// slider and the mute button write, and the start level written back at close.
+// slider and the mute button write, the start level written back at close, and the level the user
+// left kept for the next start.
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QFile>
+#include <QWheelEvent>
+
+#include <functional>
+
 namespace {
+
+using Change = std::function<void(TForm1&)>;
+
+quint32 BothChannels(int level)
+{
+    return static_cast<quint32>(level) | (static_cast<quint32>(level) << 16);
+}
 
 // A window whose output starts at the given volume (low half left, high half right).
 std::unique_ptr<WindowFixture> WindowStartingAt(quint32 startVolume)
@@ -21,6 +35,8 @@ void ClickMute(TForm1& window)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Change)
+
 class VolumeTest : public QObject {
     Q_OBJECT
 
@@ -31,7 +47,9 @@ private slots:
     void sliderSetsBothChannels();
     void muteAndUnmuteTakeTheSliderLevel();
     void sliderWhileMutedIsHeardButKeepsTheMutedButton();
-    void closeWhileMutedRestoresTheStartLevel();
+    void levelLeftComesBackAtTheNextStart_data();
+    void levelLeftComesBackAtTheNextStart();
+    void keptLevelOutOfRangeIsClamped();
 };
 
 void VolumeTest::startAndClose_data()
@@ -136,24 +154,76 @@ void VolumeTest::sliderWhileMutedIsHeardButKeepsTheMutedButton()
     QCOMPARE(fixture.volume.SetVolumeCalls, (QList<quint32> {0x4E204E20u, 0x4E204E20u, 0u}));
 }
 
-// Neither the mute nor the slider outlives the window: the next start shows the start level with
-// the sound on.
-void VolumeTest::closeWhileMutedRestoresTheStartLevel()
+// The level the user left is the level of the next start, however it was set; a muted close keeps
+// the level, not the silence. The first start, with no level kept, is at full level.
+void VolumeTest::levelLeftComesBackAtTheNextStart_data()
 {
-    quint32 levelAfterClose = 0;
-    {
-        auto fixture = WindowStartingAt(0x30003000u);
-        TForm1& window = *fixture->window;
-        window.TrackBar1->setValue(50000);
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("muted");
+
+    QTest::newRow("untouched: full") << Change([](TForm1&) {}) << false;
+    QTest::newRow("keys: End, then six Page Down") << Change([](TForm1& window) {
+        QTest::keyClick(window.TrackBar1, Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(window.TrackBar1, Qt::Key_PageDown);
+    }) << false;
+    QTest::newRow("mouse wheel down") << Change([](TForm1& window) {
+        const QPointF at(10, 5);
+        QWheelEvent wheel(at, window.TrackBar1->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.TrackBar1, &wheel);
+    }) << false;
+    // MPRIS and the media keys set the slider itself.
+    QTest::newRow("the slider set to a quarter") << Change([](TForm1& window) {
+        window.TrackBar1->setValue(16384);
+    }) << false;
+    QTest::newRow("a quarter, then muted") << Change([](TForm1& window) {
+        window.TrackBar1->setValue(16384);
         ClickMute(window);
+    }) << true;
+}
+
+void VolumeTest::levelLeftComesBackAtTheNextStart()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, muted);
+
+    int level = 0;
+    QByteArray settings;
+    {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.FormActivate();
+        change(window);
+        QCOMPARE(window.Muted, muted);
+        level = window.TrackBar1->value();
         QVERIFY(window.close());
-        QCOMPARE(fixture->volume.SetVolumeCalls.last(), 0x30003000u);
-        levelAfterClose = fixture->volume.Volume;
+        QFile file(window.Button1->text());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        settings = file.readAll();
     }
-    auto next = WindowStartingAt(levelAfterClose);
-    QCOMPARE(next->window->TrackBar1->value(), 0x3000);
-    QVERIFY(!next->window->Muted);
-    QCOMPARE(next->window->Image8->PictureName(), "MUTE1");
+    if (QByteArray(QTest::currentDataTag()) != "untouched: full")
+        QVERIFY2(level != 65535, "the change moved nothing");
+
+    WindowFixture next([&](WindowFixture& fixture) {
+        MediaFixtures::WriteFileAt(fixture.SettingsFolder() + "/mpsett.ini", settings);
+    });
+    TForm1& window = *next.window;
+    window.FormActivate();
+    QCOMPARE(window.TrackBar1->value(), level);
+    QCOMPARE(next.volume.Volume, BothChannels(level));
+    QVERIFY(!window.Muted);
+    QCOMPARE(window.Image8->PictureName(), "MUTE1");
+}
+
+// A kept level that is not one the slider can show is brought into its range.
+void VolumeTest::keptLevelOutOfRangeIsClamped()
+{
+    WindowFixture fixture([](WindowFixture& f) {
+        MediaFixtures::WriteFileAt(f.SettingsFolder() + "/mpsett.ini", "[Brovex]\r\nvolume=70000\r\n");
+    });
+    fixture.window->FormActivate();
+    QCOMPARE(fixture.window->TrackBar1->value(), 65535);
 }
 
 PLAYER_TEST_MAIN(VolumeTest)

@@ -206,9 +206,9 @@ private slots:
                                 .arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
     }
 
-    // Where the dialogs start: the folder dialog at the user's desktop folder, the open and add
-    // dialogs in the user's music folder and then where the user was last, in either of them;
-    // home where the user has no such folder.
+    // Where the dialogs start: in the folder the request names; without one, the folder dialog at
+    // the user's desktop folder, the open and add dialogs in the user's music folder, the save
+    // dialog at home; home where the user has no such folder.
     void startFolders_data()
     {
         QTest::addColumn<bool>("userFolders");
@@ -240,27 +240,106 @@ private slots:
         ClosesStuckDialogs watchdog;
 
         QStringList starts;
-        const auto noteStartAndLeaveFrom = [&](const QString& elsewhere) {
-            WhenShown<QFileDialog>([&starts, elsewhere](QFileDialog& dialog) {
+        const auto noteStart = [&] {
+            WhenShown<QFileDialog>([&starts](QFileDialog& dialog) {
                 starts << dialog.directory().absolutePath();
-                if (!elsewhere.isEmpty())
-                    dialog.setDirectory(elsewhere);
                 dialog.reject();
             });
         };
-        noteStartAndLeaveFrom({});
+        const auto in = [](FileDialogRequest request, const QString& folder) {
+            request.InitialDir = folder;
+            return request;
+        };
+        const TForm1& window = *fixture.window;
+        noteStart();
         QCOMPARE(dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), QString()), std::nullopt);
-        noteStartAndLeaveFrom(m_folder.path());
-        QCOMPARE(dialogs.OpenFiles(fixture.window->OpenDialog1.Options), std::nullopt);
-        noteStartAndLeaveFrom({});
-        QCOMPARE(dialogs.OpenFiles(fixture.window->OpenDialog2.Options), std::nullopt);
-        noteStartAndLeaveFrom({});
+        noteStart();
+        QCOMPARE(dialogs.OpenFiles(window.OpenDialog1.Options), std::nullopt);
+        noteStart();
+        QCOMPARE(dialogs.SaveFile(window.SaveDialog1.Options), std::nullopt);
+        noteStart();
+        QCOMPARE(dialogs.OpenFiles(in(window.OpenDialog2.Options, m_folder.path())), std::nullopt);
+        noteStart();
+        QCOMPARE(dialogs.SaveFile(in(window.SaveDialog1.Options, m_folder.path())), std::nullopt);
+        noteStart();
         QCOMPARE(dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), m_folder.path()), std::nullopt);
         qputenv("HOME", oldHome);
 
         const QString homePath = QDir(home.path()).absolutePath();
-        QCOMPARE(starts, QStringList({userFolders ? desktop : homePath, userFolders ? music : homePath,
-                                      m_folder.path(), m_folder.path()}));
+        QCOMPARE(starts, QStringList({userFolders ? desktop : homePath, userFolders ? music : homePath, homePath,
+                                      m_folder.path(), m_folder.path(), m_folder.path()}));
+    }
+
+    // Each file dialog opens in the folder it was last confirmed in, and the folder dialog in the
+    // folder added last, in this run and after a restart; a cancelled dialog changes nothing, and
+    // a folder that is gone is not offered (the dialog opens where it opens the first time).
+    void eachDialogOpensWhereItWasLastConfirmed()
+    {
+        QTemporaryDir files;
+        const QString opened = files.filePath("opened"), added = files.filePath("added"),
+                      saved = files.filePath("saved"), folder = files.filePath("folder");
+        for (const QString& path : {opened, added, saved, folder})
+            QVERIFY(QDir().mkpath(path));
+        const auto useEachDialog = [](WindowFixture& fixture) {
+            TForm1& window = *fixture.window;
+            window.Im1Click();
+            window.Image13Click();
+            window.Image7Click();
+            window.Image12Click();
+        };
+
+        QByteArray settings;
+        {
+            WindowFixture fixture;
+            fixture.window->FormActivate();
+            fixture.dialogs.OpenAnswers = {QStringList {opened + "/a.mp3", opened + "/b.mp3"},
+                                           QStringList {added + "/c.mp3"}};
+            fixture.dialogs.SaveAnswers = {saved + "/list.m3u"};
+            fixture.dialogs.DirectoryAnswers = {folder};
+            useEachDialog(fixture);
+            // Cancelled, each once more: they open where they were confirmed.
+            useEachDialog(fixture);
+            QCOMPARE(fixture.dialogs.OpenRequests.size(), 4);
+            QCOMPARE(fixture.dialogs.OpenRequests[0].InitialDir, QString());
+            QCOMPARE(fixture.dialogs.OpenRequests[1].InitialDir, QString());
+            QCOMPARE(fixture.dialogs.SaveRequests[0].InitialDir, QString());
+            QCOMPARE(fixture.dialogs.DirectoryStarts[0], QString());
+            QCOMPARE(fixture.dialogs.OpenRequests[2].InitialDir, opened);
+            QCOMPARE(fixture.dialogs.OpenRequests[3].InitialDir, added);
+            QCOMPARE(fixture.dialogs.SaveRequests[1].InitialDir, saved);
+            QCOMPARE(fixture.dialogs.DirectoryStarts[1], folder);
+            fixture.window->FormClose();
+            QFile file(fixture.window->Button1->text());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            settings = file.readAll();
+        }
+        const auto restarted = [&] {
+            return std::make_unique<WindowFixture>([&](WindowFixture& fixture) {
+                QVERIFY(QDir().mkpath(fixture.SettingsFolder()));
+                QFile file(fixture.SettingsFolder() + "/mpsett.ini");
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(settings);
+            });
+        };
+
+        auto next = restarted();
+        next->window->FormActivate();
+        useEachDialog(*next);
+        QCOMPARE(next->dialogs.OpenRequests[0].InitialDir, opened);
+        QCOMPARE(next->dialogs.OpenRequests[1].InitialDir, added);
+        QCOMPARE(next->dialogs.SaveRequests[0].InitialDir, saved);
+        QCOMPARE(next->dialogs.DirectoryStarts[0], folder);
+
+        // The folders are gone at the next start: no dialog is asked to open in one of them.
+        for (const QString& path : {opened, added, saved, folder})
+            QVERIFY(QDir(path).removeRecursively());
+        auto gone = restarted();
+        gone->window->FormActivate();
+        useEachDialog(*gone);
+        QCOMPARE(gone->dialogs.OpenRequests[0].InitialDir, QString());
+        QCOMPARE(gone->dialogs.OpenRequests[1].InitialDir, QString());
+        QCOMPARE(gone->dialogs.SaveRequests[0].InitialDir, QString());
+        QCOMPARE(gone->dialogs.DirectoryStarts[0], QString());
     }
 };
 

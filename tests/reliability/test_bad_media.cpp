@@ -49,7 +49,7 @@ struct Entry {
 // The error box of a file that would not open: it names the file and gives a reason.
 bool NamesFileAndReason(const QString& error, const QString& path)
 {
-    const QString start = QStringLiteral("Cannot open \"%1\": ").arg(path);
+    const QString start = QStringLiteral("Не удаётся открыть \"%1\": ").arg(path);
     return error.startsWith(start) && error.size() > start.size() + 3;
 }
 
@@ -187,7 +187,7 @@ void BadMediaTest::unreadableFile()
     Click(window.Image13);
     Click(window.Image1);
     QCOMPARE(real.dialogs.Errors.size(), 1);
-    QCOMPARE(real.dialogs.Errors.last(), QStringLiteral("Cannot open \"%1\": there is no permission to read it.").arg(path));
+    QCOMPARE(real.dialogs.Errors.last(), QStringLiteral("Не удаётся открыть \"%1\": нет прав на его чтение.").arg(path));
     Click(window.Image3);
     QCOMPARE(window.MediaPlayer1.FileName, m_good);
     QCOMPARE(window.MediaPlayer1.Mode(), TMPModes::mpPlaying);
@@ -218,7 +218,7 @@ void BadMediaTest::badPlaylistDropped()
     Drop(window, {QUrl::fromLocalFile(m_good), QUrl::fromLocalFile(path), QUrl::fromLocalFile(m_good)});
     QVERIFY2(timer.elapsed() < kLongestOpenMs, QByteArray::number(timer.elapsed()) + " ms");
     QCOMPARE(real.dialogs.Errors.size(), 1);
-    QVERIFY2(real.dialogs.Errors.last().startsWith(QStringLiteral("Cannot open file %1: ").arg(path)),
+    QVERIFY2(real.dialogs.Errors.last().startsWith(QStringLiteral("Не удаётся открыть файл %1: ").arg(path)),
              qPrintable(real.dialogs.Errors.last()));
     // What came before the playlist stays, and both views stay parallel.
     QCOMPARE(window.ListBox1->Items(), QStringList {m_good});

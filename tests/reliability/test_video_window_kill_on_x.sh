@@ -3,7 +3,9 @@
 # window is killed as xkill does it (`xdotool windowkill`: the X server cuts the connection that
 # made the window). Only the video stops: the player's window stays and answers, Play opens the
 # video again in a new window, which can be killed the same way, and the close saves the moved
-# window's position and the playlist as usual. Run once as it is and once beside a CPU hog.
+# window's position and the playlist as usual. Run once as it is and once beside a CPU hog. The
+# video window is titled with the entry's name and named for the player; F and a double click
+# switch it to full screen, Escape leaves it.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -23,6 +25,40 @@ wait_video_window() {
     id=$(timeout 60 xdotool search --sync --onlyvisible --class '^mpv$' 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] || { echo "$run: no video window appeared" >&2; cat "$log" >&2; return 1; }
     echo "$id"
+}
+
+# Waits until the window's full-screen state is as asked (yes or no), or fails.
+wait_full_screen() {
+    local id=$1 wanted=$2 now
+    for _ in $(seq 100); do
+        now=no
+        xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && now=yes
+        [ "$now" = "$wanted" ] && return 0
+        sleep 0.1
+    done
+    echo "the video window's full screen is not $wanted after $3"
+    exit 1
+}
+
+# The video window carries the entry's name and the player's id, not the engine's; F and a double
+# click switch full screen, Escape leaves it.
+check_video_window() {
+    local id=$1 title class
+    title=$(LC_ALL=C.UTF-8 xprop -id "$id" _NET_WM_NAME)
+    class=$(xprop -id "$id" WM_CLASS)
+    echo "video window: $title; $class"
+    [ "$title" = '_NET_WM_NAME(UTF8_STRING) = "clip.avi"' ] || { echo "the video window is not titled clip.avi"; exit 1; }
+    [[ "$class" == 'WM_CLASS(STRING) = "org.brovex.Player", '* ]] || { echo "the video window is not the player's"; exit 1; }
+    xdotool windowactivate --sync "$id"
+    xdotool key f
+    wait_full_screen "$id" yes "F"
+    xdotool key Escape
+    wait_full_screen "$id" no "Escape"
+    xdotool mousemove --window "$id" 40 40 click --repeat 2 --delay 60 1
+    wait_full_screen "$id" yes "a double click"
+    xdotool key f
+    wait_full_screen "$id" no "F again"
+    echo "F and a double click switch full screen, Escape leaves it"
 }
 
 # Starts the player and finds its window. The caption may already name the playing video when the
@@ -65,6 +101,7 @@ run() {
     start_player
     local first
     first=$(wait_video_window "$run")
+    [ "$run" != plain ] || check_video_window "$first"
     kill_video_window "$run" "$first"
 
     # Play, as the user presses it, opens the video again in a new window on a new connection.

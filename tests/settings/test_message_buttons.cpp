@@ -32,7 +32,7 @@ void MessageButtonsTest::autoplaySwitchSaysWhichWayItIsNow()
     window.FormClose();
     QFile settings(window.Button1->text());
     QVERIFY(settings.open(QIODevice::ReadOnly));
-    QVERIFY(settings.readAll().endsWith("autoplay=1\r\n"));
+    QVERIFY(settings.readAll().contains("\r\nautoplay=1\r\n"));
 }
 
 void MessageButtonsTest::creditsStartWithTheCyrillicEs()

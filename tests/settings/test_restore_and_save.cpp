@@ -22,6 +22,8 @@
 namespace {
 
 using Prepare = std::function<void(WindowFixture&)>;
+// What the user does in a run, given the folder of the files that stayed and the drive's.
+using Use = std::function<void(WindowFixture&, const QString& music, const QString& drive)>;
 
 QString SettingsFile(const WindowFixture& fixture)
 {
@@ -66,6 +68,7 @@ const QByteArray kFirstRunSettings =
 } // namespace
 
 Q_DECLARE_METATYPE(Prepare)
+Q_DECLARE_METATYPE(Use)
 
 class RestoreAndSaveTest : public QObject {
     Q_OBJECT
@@ -78,6 +81,8 @@ private slots:
     void autoplayWithoutPlaylistOnlyDisablesTheBar();
     void autoplayErrorIsShownAndThePlayerStillOpens();
     void emptyLastRunPlaylistRestoresNothing();
+    void entriesOfAnAbsentDriveAreKeptInTheirPlaces_data();
+    void entriesOfAnAbsentDriveAreKeptInTheirPlaces();
     void engineStartsAheadOnlyForALastRunPlaylist_data();
     void engineStartsAheadOnlyForALastRunPlaylist();
     void closeWritesTheCurrentValuesInPlace();
@@ -102,7 +107,8 @@ void RestoreAndSaveTest::firstRunThenCloseWritesTheDefaults()
     QCOMPARE(window.ListBox1->Count(), 0);
 
     window.FormClose();
-    QCOMPARE(Contents(SettingsFile(fixture)), kFirstRunSettings);
+    // The design's six keys, then the level the user left in a section of the player's own.
+    QCOMPARE(Contents(SettingsFile(fixture)), kFirstRunSettings + "[Brovex]\r\nvolume=32768\r\n");
     QVERIFY(QFileInfo::exists(LastRunPlaylist(fixture)));
     QCOMPARE(Contents(LastRunPlaylist(fixture)), QByteArray());
     // The start level goes back on both channels.
@@ -195,11 +201,13 @@ void RestoreAndSaveTest::autoplayPlaysTheFirstOfThreeRestoredFiles()
     QCOMPARE(window.Label1->Caption(), "Песен:"); // the restore leaves the count alone
     QVERIFY(window.Panel3->isHidden());
 
-    // The close stops the track before it saves, and writes the playlist as full paths.
+    // The close stops the track before it saves, and writes the playlist as full paths; the
+    // missing file's line stays in its place.
     window.FormClose();
     QCOMPARE(fixture.player.Calls.last(), "Stop");
     QCOMPARE(Contents(LastRunPlaylist(fixture)),
-             first.toUtf8() + "\r\n" + folder + "/b.ogg\r\n" + folder + "/c d.wav\r\n");
+             first.toUtf8() + "\r\n" + folder + "/b.ogg\r\n" + folder + "/missing.mp3\r\n" + folder
+                 + "/c d.wav\r\n");
     QVERIFY(Contents(SettingsFile(fixture)).contains("autoplay=1\r\n"));
 }
 
@@ -241,6 +249,74 @@ void RestoreAndSaveTest::emptyLastRunPlaylistRestoresNothing()
     QVERIFY(fixture.dialogs.Errors.isEmpty());
 }
 
+void RestoreAndSaveTest::entriesOfAnAbsentDriveAreKeptInTheirPlaces_data()
+{
+    QTest::addColumn<Use>("use");
+    // The last-run playlist written at close, as names: a.mp3 is in the music folder, the others
+    // on the drive.
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("closed as it was") << Use([](WindowFixture&, const QString&, const QString&) {})
+                                      << QStringList {"b.mp3", "a.mp3", "c.mp3", "d.mp3"};
+    QTest::newRow("a file added") << Use([](WindowFixture& f, const QString& music, const QString&) {
+        f.dialogs.OpenAnswers.push_back(QStringList {music + "/e.mp3"});
+        f.window->Image13Click();
+    }) << QStringList {"b.mp3", "a.mp3", "c.mp3", "d.mp3", "e.mp3"};
+    QTest::newRow("the list cleared") << Use([](WindowFixture& f, const QString&, const QString&) {
+        f.window->Image14Click();
+    }) << QStringList {};
+    QTest::newRow("another list opened") << Use([](WindowFixture& f, const QString& music, const QString&) {
+        f.dialogs.OpenAnswers.push_back(QStringList {music + "/e.mp3"});
+        f.window->Im1Click();
+    }) << QStringList {"e.mp3"};
+    // The drive is back and its folder added: its files are shown, and written once, as shown.
+    QTest::newRow("the drive back and added") << Use([](WindowFixture& f, const QString&, const QString& drive) {
+        QVERIFY(QDir().rename(drive + "-away", drive));
+        f.dialogs.DirectoryAnswers.push_back(drive);
+        f.window->Image12Click();
+    }) << QStringList {"a.mp3", "b.mp3", "c.mp3", "d.mp3"};
+}
+
+// Three of the four files of the last run are on a drive that is not mounted at the start: the
+// list shows the one there, and the close does not lose the three others.
+void RestoreAndSaveTest::entriesOfAnAbsentDriveAreKeptInTheirPlaces()
+{
+    QFETCH(Use, use);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir files;
+    const QString music = files.filePath("music");
+    const QString drive = files.filePath("drive");
+    const auto pathOf = [&](const QString& name) { return (name < "b" || name == "e.mp3" ? music : drive) + '/' + name; };
+    for (const QString name : {"a.mp3", "e.mp3", "b.mp3", "c.mp3", "d.mp3"})
+        MediaFixtures::WriteFileAt(pathOf(name), "media");
+    QByteArray lastRun;
+    for (const QString name : {"b.mp3", "a.mp3", "c.mp3", "d.mp3"})
+        lastRun += pathOf(name).toUtf8() + "\r\n";
+    QVERIFY(QDir().rename(drive, drive + "-away"));
+
+    WindowFixture fixture(WithFiles(kFirstRunSettings, lastRun));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.ListBox1->Items(), QStringList {pathOf("a.mp3")});
+    QCOMPARE(window.ListBox2->Items(), QStringList {"a.mp3"});
+
+    use(fixture, music, drive);
+    window.FormClose();
+    QByteArray expected;
+    for (const QString& name : written)
+        expected += pathOf(name).toUtf8() + "\r\n";
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), expected);
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+
+    // With the drive back, the next start shows every entry written.
+    if (!QFileInfo::exists(drive))
+        QVERIFY(QDir().rename(drive + "-away", drive));
+    WindowFixture next(WithFiles(kFirstRunSettings, expected));
+    next.window->FormActivate();
+    QCOMPARE(next.window->ListBox2->Items(), written);
+}
+
 void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
 {
     const QByteArray before = "; Brovex Player\r\n[form]\r\nLeft=10\r\nTOP = 20\r\n[Other]\r\nkeep=me\r\n"
@@ -262,7 +338,8 @@ void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
     window.FormClose();
     QCOMPARE(Contents(SettingsFile(fixture)),
              QByteArray("; Brovex Player\r\n[form]\r\nLeft=33\r\nTOP=44\r\n[Other]\r\nkeep=me\r\n"
-                        "[MP]\r\npovtor=10\r\nextra=1\r\nrandom=1\r\nlist=1\r\nautoplay=1\r\n"));
+                        "[MP]\r\npovtor=10\r\nextra=1\r\nrandom=1\r\nlist=1\r\nautoplay=1\r\n"
+                        "[Brovex]\r\nvolume=65535\r\n"));
 }
 
 void RestoreAndSaveTest::restoreRunsOnceHoweverOftenTheWindowIsActivated()
@@ -325,7 +402,7 @@ void RestoreAndSaveTest::unreadableSettingsAreMovedAsideAndWrittenAnew()
     window.FormActivate();
     QCOMPARE(window.pos(), position);
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
-    QVERIFY2(fixture.dialogs.Errors[0].startsWith("The settings file " + SettingsFile(fixture) + " could not be read"),
+    QVERIFY2(fixture.dialogs.Errors[0].startsWith("Файл настроек " + SettingsFile(fixture) + " не удалось прочитать"),
              qPrintable(fixture.dialogs.Errors[0]));
     const QStringList aside = QDir(fixture.SettingsFolder())
                                   .entryList({"mpsett.ini.unreadable-*"}, QDir::AllEntries | QDir::System);
@@ -383,7 +460,7 @@ void RestoreAndSaveTest::settingsFolderThatCannotBeCreated()
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
     const QStringList lines = fixture.dialogs.Errors[0].split('\n');
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("Unable to write to " + window.Button1->text()), qPrintable(lines[0]));
+    QVERIFY2(lines[0].startsWith("Не удаётся записать в " + window.Button1->text()), qPrintable(lines[0]));
     QVERIFY2(lines[1].contains(window.SystemDir + "/mptemp.m3u"), qPrintable(lines[1]));
     QCOMPARE(fixture.volume.SetVolumeCalls.last(), 0xFFFFFFFFu);
 }

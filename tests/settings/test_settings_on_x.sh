@@ -55,15 +55,16 @@ compare() {
 }
 
 # Run 1: closed by the window manager. Values are written back in their plain form, in place;
-# the missing key is appended; the playlist keeps the entries that exist, as full paths.
+# the missing key is appended; the playlist shows the entries that exist and keeps, in their
+# places, those whose files are not there; all as full paths.
 printf '; kept as it is\r\n[form]\r\nLeft = 0x78\r\ntop=90\r\n[MP]\r\nrandom=2\r\npovtor = 10\r\nlist=$1\r\nvolume=7\r\n' \
     >"$settings/mpsett.ini"
 printf '#EXTM3U\r\n#EXTINF:1,near\r\nnear.mp3\r\nsub/deeper.ogg\n%s\rmissing.mp3\r\n%s\r\n\r\n%s\r\n' \
     "$music/far away.wav" "$music/gone.mp3" "$music/Кино.mp3" >"$settings/mptemp.m3u"
-printf '; kept as it is\r\n[form]\r\nLeft=120\r\ntop=90\r\n[MP]\r\nrandom=1\r\npovtor=10\r\nlist=1\r\nvolume=7\r\nautoplay=0\r\n' \
+printf '; kept as it is\r\n[form]\r\nLeft=120\r\ntop=90\r\n[MP]\r\nrandom=1\r\npovtor=10\r\nlist=1\r\nvolume=7\r\nautoplay=0\r\n[Brovex]\r\nvolume=65535\r\n' \
     >"$expected/mpsett.ini"
-printf '%s\r\n' "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$music/Кино.mp3" \
-    >"$expected/mptemp.m3u"
+printf '%s\r\n' "$settings/near.mp3" "$settings/sub/deeper.ogg" "$music/far away.wav" "$settings/missing.mp3" \
+    "$music/gone.mp3" "$music/Кино.mp3" >"$expected/mptemp.m3u"
 
 start_player "120 90" wm-close
 wmctrl -i -c "$window"

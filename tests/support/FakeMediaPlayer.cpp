@@ -23,7 +23,7 @@ void FakeMediaPlayer::FailPlayback(const QString& reason)
 {
     if (m_mode == TMPModes::mpNotReady)
         return;
-    m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(FileName, reason);
+    m_playbackFailure = QStringLiteral("Не удаётся проиграть \"%1\": %2.").arg(FileName, reason);
     Close();
 }
 
@@ -33,9 +33,9 @@ void FakeMediaPlayer::Open()
     Close();
     m_playbackFailure.clear();
     if (FileName.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot open a media file: no file name was given."));
+        throw PlatformError(QStringLiteral("Не удаётся открыть медиа файл: не задано имя файла."));
     if (FailingFiles.contains(FileName))
-        throw PlatformError(QStringLiteral("Cannot open \"%1\": it is not a media file, or its format is not supported.").arg(FileName));
+        throw PlatformError(QStringLiteral("Не удаётся открыть \"%1\": это не медиа файл, или его формат не поддерживается.").arg(FileName));
     m_length = Lengths.value(FileName, DefaultLength);
     m_mode = TMPModes::mpStopped;
 }

@@ -33,11 +33,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        QTest::newRow("good") << CdTrackFile(3) << "there is no audio CD in the drive";
-        QTest::newRow("short") << CdTrackFile(3).left(40) << "not a CD track file";
-        QTest::newRow("long") << CdTrackFile(3, "CDDA", 60) << "not a CD track file";
-        QTest::newRow("wrong magic") << CdTrackFile(3, "WAVE") << "not a CD track file";
-        QTest::newRow("track 0") << CdTrackFile(0) << "not a CD track file";
+        QTest::newRow("good") << CdTrackFile(3) << "в дисководе нет аудио CD";
+        QTest::newRow("short") << CdTrackFile(3).left(40) << "не файл дорожки CD";
+        QTest::newRow("long") << CdTrackFile(3, "CDDA", 60) << "не файл дорожки CD";
+        QTest::newRow("wrong magic") << CdTrackFile(3, "WAVE") << "не файл дорожки CD";
+        QTest::newRow("track 0") << CdTrackFile(0) << "не файл дорожки CD";
     }
 
     void cdTrackFiles()

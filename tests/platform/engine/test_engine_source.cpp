@@ -50,21 +50,21 @@ private slots:
     {
         QTest::addColumn<MakeFile>("make");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no name") << MakeFile([](const QString&) { return QString(); }) << "no file name was given";
+        QTest::newRow("no name") << MakeFile([](const QString&) { return QString(); }) << "не задано имя файла";
         QTest::newRow("missing") << MakeFile([](const QString& folder) { return folder + "/gone.mp3"; })
-                                 << "the file does not exist";
+                                 << "файл не существует";
         QTest::newRow("below a file") << MakeFile([](const QString& folder) {
             return MediaFixtures::WriteFile(folder, "plain.mp3", "x") + "/inner.mp3";
-        }) << "the file does not exist";
+        }) << "файл не существует";
         QTest::newRow("folder") << MakeFile([](const QString& folder) {
             QDir(folder).mkdir("album.mp3");
             return folder + "/album.mp3";
-        }) << "it is a folder, not a file";
+        }) << "это каталог, а не файл";
         QTest::newRow("FIFO") << MakeFile([](const QString& folder) {
             const QString path = folder + "/pipe.mp3";
             return mkfifo(PathToNative(path).constData(), 0600) == 0 ? path : QString();
-        }) << "it is not a regular file";
-        QTest::newRow("empty") << Written("empty.mp3", {}) << "the file is empty";
+        }) << "это не обычный файл";
+        QTest::newRow("empty") << Written("empty.mp3", {}) << "файл пустой";
     }
 
     void refusedFiles()
@@ -113,9 +113,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
-        QTest::newRow("by its name") << "Track03.cda" << CdTrackFile() << "there is no audio CD in the drive";
-        QTest::newRow("by its content") << "Track03.wav" << CdTrackFile() << "there is no audio CD in the drive";
-        QTest::newRow("a .cda that is not one") << "Track03.cda" << QByteArray("RIFF") << "it is not a CD track file";
+        QTest::newRow("by its name") << "Track03.cda" << CdTrackFile() << "в дисководе нет аудио CD";
+        QTest::newRow("by its content") << "Track03.wav" << CdTrackFile() << "в дисководе нет аудио CD";
+        QTest::newRow("a .cda that is not one") << "Track03.cda" << QByteArray("RIFF") << "это не файл дорожки CD";
     }
 
     void cdTrackFiles()

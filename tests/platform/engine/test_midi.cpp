@@ -375,7 +375,7 @@ private slots:
             player.Open();
             QFAIL("a MIDI file without tracks opened");
         } catch (const PlatformError& error) {
-            QVERIFY2(error.Message().contains("without tracks"), qPrintable(error.Message()));
+            QVERIFY2(error.Message().contains("без дорожек"), qPrintable(error.Message()));
         }
         QCOMPARE(player.Mode(), TMPModes::mpNotReady);
     }

@@ -258,30 +258,30 @@ private slots:
         const auto write = [](const QString& name, const QByteArray& content) {
             return MakeInput([=](const QString& folder) { return MediaFixtures::WriteFile(folder, name, content); });
         };
-        QTest::newRow("no file name") << MakeInput([](const QString&) { return QString(); }) << "no file name";
+        QTest::newRow("no file name") << MakeInput([](const QString&) { return QString(); }) << "не задано имя файла";
         QTest::newRow("missing file") << MakeInput([](const QString& folder) { return folder + "/missing.mp3"; })
-                                      << "does not exist";
-        QTest::newRow("empty file") << write("empty.mp3", {}) << "empty";
+                                      << "не существует";
+        QTest::newRow("empty file") << write("empty.mp3", {}) << "пустой";
         QTest::newRow("random bytes named .mp3") << write("noise.mp3", MediaFixtures::RandomBytes(64 * 1024))
-                                                 << "not a media file";
-        QTest::newRow("text named .mp3") << write("notes.mp3", "Shopping list:\nmilk\nbread\n") << "not a media file";
+                                                 << "не медиа файл";
+        QTest::newRow("text named .mp3") << write("notes.mp3", "Shopping list:\nmilk\nbread\n") << "не медиа файл";
         QTest::newRow("playlist named .mp3") << write("list.mp3", "#EXTM3U\n" + m_wav.toUtf8() + "\n")
-                                             << "not a media file";
+                                             << "не медиа файл";
         QTest::newRow("folder") << MakeInput([](const QString& folder) {
             QDir(folder).mkdir("album.mp3");
             return folder + "/album.mp3";
-        }) << "folder";
+        }) << "каталог";
         QTest::newRow("FIFO") << MakeInput([](const QString& folder) {
             const QString path = folder + "/pipe.mp3";
             mkfifo(PathToNative(path).constData(), 0644);
             return path;
-        }) << "not a regular file";
+        }) << "не обычный файл";
         QTest::newRow("wildcards") << MakeInput([this](const QString& folder) {
             QFile::copy(m_mp3, folder + "/song.mp3");
             return folder + "/*.mp3";
-        }) << "does not exist";
+        }) << "не существует";
         QTest::newRow("URL") << MakeInput([](const QString&) { return QString("http://example.com/song.mp3"); })
-                             << "does not exist";
+                             << "не существует";
         // The engine's protocol for generated sound; here the name of a junk file in the
         // current folder, which is what it means to the player.
         QTest::newRow("protocol name of an existing file") << MakeInput([](const QString& folder) {
@@ -289,10 +289,10 @@ private slots:
             MediaFixtures::WriteFile(folder + "/av:", "lavfi:sine", "not a sound");
             QDir::setCurrent(folder);
             return QString("av://lavfi:sine");
-        }) << "not a media file";
+        }) << "не медиа файл";
         QTest::newRow("MIDI file") << write("tune.mid", QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26))
                                    << "MIDI";
-        QTest::newRow("audio CD track") << write("Track01.cda", QByteArray(44, 'x')) << "not a CD track file";
+        QTest::newRow("audio CD track") << write("Track01.cda", QByteArray(44, 'x')) << "не файл дорожки CD";
     }
 
     // A bad file gives an error that names it and says why, closes what was open and leaves the
@@ -342,7 +342,7 @@ private slots:
             RealUserNobody nobody;
             return ErrorOf([&] { player.Open(); });
         }();
-        QVERIFY2(error.contains("no permission to read") && error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains("нет прав на его чтение") && error.contains(path), qPrintable(error));
         QCOMPARE(player.Mode(), TMPModes::mpNotReady);
     }
 
@@ -364,7 +364,7 @@ private slots:
         const QString openError = ErrorOf([&] { player.Open(); });
         QVERIFY2(openError.isEmpty(), qPrintable(openError));
         QTRY_COMPARE(player.Mode(), TMPModes::mpNotReady);
-        QVERIFY2(player.LastError().contains("no sound output"), qPrintable(player.LastError()));
+        QVERIFY2(player.LastError().contains("вывод звука"), qPrintable(player.LastError()));
         QVERIFY2(player.LastError().contains(m_wav), qPrintable(player.LastError()));
     }
 
@@ -374,8 +374,8 @@ private slots:
         QTest::addColumn<QByteArray>("soundOutput"); // the engine's "ao"
         QTest::addColumn<QString>("reason");
         QTest::newRow("streams that cannot be decoded") << m_undecodable << QByteArray("null")
-                                                        << "no sound or picture that can be played";
-        QTest::newRow("no sound server") << m_wav << QByteArray("pulse") << "no sound output";
+                                                        << "нет ни звука, ни картинки, которые можно проиграть";
+        QTest::newRow("no sound server") << m_wav << QByteArray("pulse") << "вывод звука";
     }
 
     // The file loads, and then the engine gives it up (at once, or once asked to play): the player
@@ -434,7 +434,7 @@ private slots:
             player.FileName = m_mp3;
             for (int attempt = 1; attempt <= 2; ++attempt) {
                 const QString error = ErrorOf([&] { player.Open(); });
-                QVERIFY2(error.contains("refused its setting no-such-setting=1") && error.contains(m_mp3), qPrintable(error));
+                QVERIFY2(error.contains("не принял настройку no-such-setting=1") && error.contains(m_mp3), qPrintable(error));
                 QCOMPARE(player.LastError(), error);
                 VerifyNothingOpen(player);
             }

@@ -19,7 +19,7 @@ private:
     void ExpectWriteRefused(TIniFile& ini, const QString& reason = {})
     {
         const QString error = ErrorOf([&] { ini.WriteInteger("MP", "povtor", 10); });
-        QVERIFY2(error.startsWith("Unable to write to " + m_path + ": " + reason), qPrintable(error));
+        QVERIFY2(error.startsWith("Не удаётся записать в " + m_path + ": " + reason), qPrintable(error));
     }
 
 private slots:
@@ -189,7 +189,7 @@ private slots:
         QTest::addColumn<bool>("folder");
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder") << true << qt_error_string(EISDIR);
-        QTest::newRow("fifo") << false << QStringLiteral("it is not a regular file");
+        QTest::newRow("fifo") << false << QStringLiteral("это не обычный файл");
     }
 
     void folderOrFifoInPlaceReadsEmptyAndIsNotReplaced()

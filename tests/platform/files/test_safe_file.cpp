@@ -134,7 +134,7 @@ private slots:
             WriteFileAtomically(At(target), bigger);
             QFAIL("the write should have failed");
         } catch (const FileError& error) {
-            QVERIFY2(error.Message().startsWith("Cannot create file " + At(target) + ": "),
+            QVERIFY2(error.Message().startsWith("Не удаётся создать файл " + At(target) + ": "),
                      qPrintable(error.Message()));
             QVERIFY(!error.Reason().isEmpty());
         }
@@ -151,7 +151,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QStringLiteral("missing.m3u") << ENOENT << qt_error_string(ENOENT);
         QTest::newRow("folder") << QStringLiteral("folder.m3u") << EISDIR << qt_error_string(EISDIR);
-        QTest::newRow("fifo") << QStringLiteral("fifo.m3u") << EINVAL << QStringLiteral("it is not a regular file");
+        QTest::newRow("fifo") << QStringLiteral("fifo.m3u") << EINVAL << QStringLiteral("это не обычный файл");
     }
 
     void readErrorsNameTheFile()
@@ -168,7 +168,7 @@ private slots:
                 read();
                 QFAIL("reading should have failed");
             } catch (const FileError& error) {
-                QCOMPARE(error.Message(), "Cannot open file " + At(name) + ": " + reason);
+                QCOMPARE(error.Message(), "Не удаётся открыть файл " + At(name) + ": " + reason);
                 QCOMPARE(error.Reason(), reason);
                 QCOMPARE(error.ErrorNumber(), errorNumber);
             }

@@ -136,24 +136,24 @@ void SettingsFolderTest::folderOfOthersIsRefused_data()
     QTest::newRow("made by another user") << Prepare([](const Scene& s) {
         s.MakeFolder(s.Folder(), s.other, 0777);
         s.PlantLinks(s.Folder(), s.other);
-    }) << "it belongs to another user";
+    }) << "он принадлежит другому пользователю";
     QTest::newRow("the user's, writable by all") << Prepare([](const Scene& s) {
         s.MakeFolder(s.Folder(), s.user, 0777);
         s.PlantLinks(s.Folder(), s.other);
-    }) << "other users may write into it";
+    }) << "в него могут писать другие пользователи";
     QTest::newRow("the user's, writable by the group") << Prepare([](const Scene& s) {
         s.MakeFolder(s.Folder(), s.user, 0770);
         s.PlantLinks(s.Folder(), s.other);
-    }) << "other users may write into it";
+    }) << "в него могут писать другие пользователи";
     QTest::newRow("the user's link to a folder of another user") << Prepare([](const Scene& s) {
         s.MakeFolder(s.base + "/elsewhere", s.other, 0755);
         s.PlantLinks(s.base + "/elsewhere", s.other);
         s.MakeLink(s.base + "/elsewhere", s.Folder(), s.user);
-    }) << "it belongs to another user";
+    }) << "он принадлежит другому пользователю";
     QTest::newRow("another user's link to the user's folder") << Prepare([](const Scene& s) {
         s.MakeFolder(s.base + "/elsewhere", s.user, 0700);
         s.MakeLink(s.base + "/elsewhere", s.Folder(), s.other);
-    }) << "it is a link that belongs to another user";
+    }) << "это ссылка другого пользователя";
 }
 
 void SettingsFolderTest::folderOfOthersIsRefused()
@@ -228,7 +228,9 @@ void SettingsFolderTest::linksAreWrittenThroughOnlyWhenTheUsersOwn()
 
     const QString playlist = scene->Folder() + "/mptemp.m3u";
     const QString settings = scene->Folder() + "/mpsett.ini";
-    QCOMPARE(Contents(playlist), "/music/a.mp3\r\n");
+    // The notes, read as a last-run playlist, are a line that names no file: it is kept in its
+    // place, as an entry whose drive is not mounted is.
+    QCOMPARE(Contents(playlist), scene->Folder().toUtf8() + "/the user's notes\r\n/music/a.mp3\r\n");
     QCOMPARE(TIniFile(settings).ReadInteger("MP", "povtor", 0), 10);
     QCOMPARE(QFileInfo(playlist).isSymLink(), writtenThrough);
     QCOMPARE(QFileInfo(settings).isSymLink(), writtenThrough);
