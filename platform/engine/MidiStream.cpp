@@ -1,6 +1,5 @@
 #include "platform/engine/MidiStream.h"
 
-#include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/engine/LibFluidSynth.h"
 #include "platform/engine/MidiFile.h"
@@ -12,8 +11,12 @@
 #include <mpv/stream_cb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,14 +31,36 @@ QByteArray Prefix()
     return QByteArray(MidiStream::kProtocol) + "://";
 }
 
-QByteArray ReadFile(const QByteArray& nativePath)
+// The whole file open at a descriptor, read from its start whatever was read of it before.
+QByteArray ReadFile(int fd)
 {
-    QFile file(PathFromNative(nativePath));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.errorString());
-    if (file.size() > kMaxFileBytes)
+    struct stat status {};
+    if (fstat(fd, &status) != 0)
+        throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (status.st_size > kMaxFileBytes)
         throw PlatformError(QStringLiteral("it is a MIDI file larger than 64 MB"));
-    return file.readAll();
+    QByteArray bytes(qsizetype(status.st_size), '\0');
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+        if (count == 0)
+            break; // the file has shrunk meanwhile: what is there
+        done += count;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// The descriptor a URL of the protocol names; -1 when it names none.
+int DescriptorIn(const QByteArray& url)
+{
+    bool isNumber = false;
+    const int fd = url.startsWith(Prefix()) ? url.mid(Prefix().size()).toInt(&isNumber) : -1;
+    return isNumber && fd >= 0 ? fd : -1;
 }
 
 QString SoundFontOrThrow()
@@ -203,22 +228,31 @@ QString MidiStream::SoundFontIn(const QString& folder)
     return {};
 }
 
-QByteArray MidiStream::UrlFor(const QByteArray& nativePath)
+QByteArray MidiStream::UrlFor(int fd)
 {
-    ReadMidiFile(ReadFile(nativePath));
+    ReadMidiFile(ReadFile(fd));
     SoundFontOrThrow();
     LibFluidSynth::Load();
-    return Prefix() + nativePath;
+    return Prefix() + QByteArray::number(fd);
 }
 
 int MidiStream::Open(void*, char* uri, mpv_stream_cb_info* info)
 {
-    const QByteArray url(uri);
-    if (!url.startsWith(Prefix()))
+    const int fd = DescriptorIn(QByteArray(uri));
+    if (fd < 0)
         return MPV_ERROR_LOADING_FAILED;
+    // The file is the stream's from now on, read once and closed.
+    QByteArray bytes;
+    try {
+        bytes = ReadFile(fd);
+    } catch (const PlatformError&) {
+        close(fd);
+        return MPV_ERROR_LOADING_FAILED;
+    }
+    close(fd);
     Stream* stream = nullptr;
     try {
-        stream = new Stream(ReadMidiFile(ReadFile(url.mid(Prefix().size()))), SoundFontOrThrow());
+        stream = new Stream(ReadMidiFile(bytes), SoundFontOrThrow());
     } catch (const PlatformError&) {
         return MPV_ERROR_LOADING_FAILED;
     }

@@ -18,9 +18,10 @@ constexpr const char* kProtocol = "brovex-midi";
 // empty when neither is there.
 QString SoundFontIn(const QString& folder = QStringLiteral("/usr/share/sounds/sf2"));
 
-// The engine's URL for a MIDI file, after checking that it can be played. Throws PlatformError
-// saying why not: the file is broken, or no SoundFont is installed.
-QByteArray UrlFor(const QByteArray& nativePath);
+// The engine's URL for the MIDI file open at a descriptor, after checking that it can be played.
+// The stream reads the file by that descriptor and closes it. Throws PlatformError saying why not:
+// the file is broken, or no SoundFont is installed.
+QByteArray UrlFor(int fd);
 
 // The protocol's open function for mpv_stream_cb_add_ro.
 int Open(void* userData, char* uri, mpv_stream_cb_info* info);

@@ -134,20 +134,17 @@ void MpvMediaPlayer::Open()
     m_lastError.clear();
     m_playbackFailure.clear();
     const QString path = AbsoluteEnginePath(FileName);
-    if (const QString refusal = ReasonNotToOpen(path); !refusal.isEmpty())
-        FailOpen(path, refusal);
-    if (const QString failure = StartEngine(); !failure.isEmpty())
-        FailOpen(path, failure);
-
-    // What the engine loads: the file itself; for a MIDI file, the sound FluidSynth renders from it
-    // (the protocol stays registered with the engine, so a second registration fails harmlessly);
-    // for a CD track file, its track of the disc in the drive, as the only track the engine sees.
+    // What the engine loads: the file itself, by the descriptor it was checked by; for a MIDI file,
+    // the sound FluidSynth renders from it; for a CD track file, its track of the disc in the
+    // drive, as the only track the engine sees.
     EngineSource source;
     try {
         source = EngineSourceFor(path);
     } catch (const PlatformError& error) {
         FailOpen(path, error.Message());
     }
+    if (const QString failure = StartEngine(); !failure.isEmpty())
+        FailOpen(path, failure);
     // The MIDI protocol stays registered with the engine, so a second registration fails harmlessly.
     if (source.Midi)
         m_mpv->stream_cb_add_ro(m_handle, MidiStream::kProtocol, nullptr, MidiStream::Open);
@@ -161,6 +158,7 @@ void MpvMediaPlayer::Open()
     mpv_node result;
     if (m_mpv->command_ret(m_handle, command, &result) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
+    source.HandedOver();
     m_entryId = EntryIdIn(result);
     m_mpv->free_node_contents(&result);
     m_path = path;
