@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <future>
 #include <thread>
 
 #include <fcntl.h>
@@ -136,8 +137,10 @@ private slots:
         QTemporaryDir folder;
         const QByteArray pipe = PathToNative(folder.filePath("swapped.mp3"));
         QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
-        std::thread rescue([&] {
-            QThread::msleep(3000);
+        std::promise<void> returned;
+        std::thread rescue([&pipe, returnedFuture = returned.get_future()] {
+            if (returnedFuture.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+                return;
             if (const int writer = open(pipe.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
                 close(writer);
         });
@@ -145,6 +148,7 @@ private slots:
         clock.start();
         const QString error = ErrorOf([&] { EngineSourceFor(PathFromNative(pipe)); });
         const qint64 elapsed = clock.elapsed();
+        returned.set_value();
         rescue.join();
         QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the open waited %1 ms").arg(elapsed)));
         QVERIFY2(error.startsWith("it is not a regular file"), qPrintable(error));
