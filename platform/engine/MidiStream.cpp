@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <sys/stat.h>
@@ -53,6 +56,19 @@ QByteArray ReadFile(int fd)
     }
     bytes.truncate(done);
     return bytes;
+}
+
+// Why streams failed to open, by URL, until the player takes the reason; filled on the engine's
+// threads.
+struct StreamFailures {
+    std::mutex lock;
+    QHash<QByteArray, QString> reasons;
+};
+
+StreamFailures& OpenFailures()
+{
+    static StreamFailures failures;
+    return failures;
 }
 
 // The descriptor a URL of the protocol names; -1 when it names none.
@@ -230,30 +246,37 @@ QString MidiStream::SoundFontIn(const QString& folder)
 
 QByteArray MidiStream::UrlFor(int fd)
 {
-    ReadMidiFile(ReadFile(fd));
     SoundFontOrThrow();
     LibFluidSynth::Load();
-    return Prefix() + QByteArray::number(fd);
+    const QByteArray url = Prefix() + QByteArray::number(fd);
+    // A failure left by an earlier file under the same descriptor's number is not this file's.
+    TakeOpenFailure(url);
+    return url;
+}
+
+QString MidiStream::TakeOpenFailure(const QByteArray& url)
+{
+    const std::lock_guard lock(OpenFailures().lock);
+    return OpenFailures().reasons.take(url);
 }
 
 int MidiStream::Open(void*, char* uri, mpv_stream_cb_info* info)
 {
-    const int fd = DescriptorIn(QByteArray(uri));
+    const QByteArray url(uri);
+    const int fd = DescriptorIn(url);
     if (fd < 0)
         return MPV_ERROR_LOADING_FAILED;
     // The file is the stream's from now on, read once and closed.
-    QByteArray bytes;
-    try {
-        bytes = ReadFile(fd);
-    } catch (const PlatformError&) {
-        close(fd);
-        return MPV_ERROR_LOADING_FAILED;
-    }
-    close(fd);
     Stream* stream = nullptr;
     try {
+        const QByteArray bytes = [fd] {
+            const auto closeFile = qScopeGuard([fd] { close(fd); });
+            return ReadFile(fd);
+        }();
         stream = new Stream(ReadMidiFile(bytes), SoundFontOrThrow());
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& error) {
+        const std::lock_guard lock(OpenFailures().lock);
+        OpenFailures().reasons.insert(url, error.Message());
         return MPV_ERROR_LOADING_FAILED;
     }
     info->cookie = stream;

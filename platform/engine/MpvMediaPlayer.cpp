@@ -5,8 +5,9 @@
 #include "platform/engine/LibMpv.h"
 #include "platform/engine/MidiStream.h"
 
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
@@ -131,9 +132,13 @@ MpvMediaPlayer::~MpvMediaPlayer()
 
 void MpvMediaPlayer::Open()
 {
+    const QString path = AbsoluteEnginePath(FileName);
+    // Called again while a file loads (by the desktop's ways in, which are not held meanwhile):
+    // the file loading stays the one the window asked for first.
+    if (m_loadWaiter)
+        throw PlatformError(QStringLiteral("Cannot open \"%1\": another file is still being opened.").arg(path));
     m_lastError.clear();
     m_playbackFailure.clear();
-    const QString path = AbsoluteEnginePath(FileName);
     // What the engine loads: the file itself, by the descriptor it was checked by; for a MIDI file,
     // the sound FluidSynth renders from it; for a CD track file, its track of the disc in the
     // drive, as the only track the engine sees.
@@ -159,6 +164,7 @@ void MpvMediaPlayer::Open()
     if (m_mpv->command_ret(m_handle, command, &result) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
     source.HandedOver();
+    m_midiUrl = source.Midi ? source.Url : QByteArray();
     m_entryId = EntryIdIn(result);
     m_mpv->free_node_contents(&result);
     m_path = path;
@@ -269,7 +275,8 @@ void MpvMediaPlayer::SetOutputLevel(double percent)
 void MpvMediaPlayer::VideoWindowLost()
 {
     m_videoLost = true;
-    QMetaObject::invokeMethod(this, [this] { GiveUpEngine(); }, Qt::QueuedConnection);
+    // While Open waits, it gives up the engine itself, saying why it failed.
+    QMetaObject::invokeMethod(this, [this] { m_loadWaiter ? EndWaitForLoad() : GiveUpEngine(); }, Qt::QueuedConnection);
 }
 
 // The engine's video thread is held for good, so a command that waits for the video would never
@@ -399,6 +406,7 @@ void MpvMediaPlayer::ForgetFile()
 {
     m_fileState = FileState::None;
     m_path.clear();
+    m_midiUrl.clear();
     m_entryId = 0;
     m_positionMs = 0;
     m_lengthMs = 0;
@@ -407,23 +415,40 @@ void MpvMediaPlayer::ForgetFile()
     m_endReached = false;
 }
 
-// Handles the engine's events until the file has loaded or failed, or the time is up. Other
-// windows of the program wait meanwhile: the open is synchronous.
+// Waits until the file has loaded or failed, or the time is up. The window goes on meanwhile: it
+// paints, its clock ticks and the engine's events are read as always, while a MIDI file is read
+// or the engine waits on the sound server. The user's clicks and keys wait until the open is done,
+// as they did while it held the thread.
 void MpvMediaPlayer::WaitForLoad()
 {
-    const QDeadlineTimer deadline(kLoadTimeoutMs);
-    // The engine may wait for ever on a video window killed meanwhile: it is looked at every 0.1 s.
-    while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired() && !m_videoLost)
-        HandleEvent(*m_mpv->wait_event(m_handle, std::min<qint64>(deadline.remainingTime(), 100) / 1000.0));
-    // Events it left unread are not announced again until they are read.
-    m_eventsWaiting = true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(kLoadTimeoutMs);
+    m_loadWaiter = &loop;
+    DrainEvents();
+    if (m_handle && m_fileState == FileState::Loading && !m_videoLost)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_loadWaiter = nullptr;
+}
+
+// Ends the wait of Open once the file it loads has loaded, failed or gone with its engine.
+void MpvMediaPlayer::EndWaitForLoad()
+{
+    if (m_loadWaiter && (m_fileState != FileState::Loading || !m_handle || m_videoLost))
+        m_loadWaiter->quit();
 }
 
 // The engine has closed the player's file, or the file failed while loading; reason says why
 // when it was a failure.
 void MpvMediaPlayer::FileClosed(const QString& reason)
 {
-    if (m_fileState == FileState::Loading)
+    // The engine says only that a MIDI stream failed; the stream says why.
+    const QString streamFailure = m_midiUrl.isEmpty() ? QString() : MidiStream::TakeOpenFailure(m_midiUrl);
+    if (m_fileState == FileState::Loading && !streamFailure.isEmpty())
+        m_loadFailure = streamFailure;
+    else if (m_fileState == FileState::Loading)
         m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
     else if (m_fileState == FileState::Loaded && !reason.isEmpty())
         m_lastError = m_playbackFailure = QStringLiteral("Cannot play \"%1\": %2.").arg(m_path, reason);
@@ -470,6 +495,7 @@ void MpvMediaPlayer::DrainEvents()
             break;
         HandleEvent(*event);
     }
+    EndWaitForLoad();
 }
 
 // Reads what the engine has reported so far, so that a command starts from its present state;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <future>
 
+class QEventLoop;
 struct LibMpv;
 struct mpv_event;
 struct mpv_event_property;
@@ -23,6 +24,10 @@ using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 // engine's own window. Only local files are played, and nothing from the user's mpv setup
 // (config files, scripts) is loaded. Closing the video window stops the file, which leaves the
 // player with nothing open (mpNotReady) until the next Open.
+//
+// Open returns once the file has loaded or failed, as the window expects; while it waits, the
+// program's event loop runs (without the user's input), so the window keeps painting and its clock
+// ticks however long the engine takes.
 //
 // The engine reports positions, lengths and the end of the media as events. The player keeps
 // their last values, so Position, Length, EndReached and Mode never wait for the engine.
@@ -91,6 +96,7 @@ private:
     void GiveUpEngine();
     void ForgetFile();
     void WaitForLoad();
+    void EndWaitForLoad();
     void FileClosed(const QString& reason);
     void MediaEnded();
 
@@ -108,6 +114,7 @@ private:
     const MpvOptions m_extraOptions;
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
+    QEventLoop* m_loadWaiter = nullptr;      // while Open waits for the file to load
     std::future<EngineStart> m_engineAhead;  // valid from StartEngineAhead until the next Open takes it
     std::atomic<bool> m_drainPosted = false;
     std::atomic<bool> m_eventsWaiting = true; // the engine announced events since they were last read
@@ -116,6 +123,7 @@ private:
 
     FileState m_fileState = FileState::None;
     QString m_path;                // the absolute path of the file loading or loaded
+    QByteArray m_midiUrl;          // the engine's URL of that file when it is a MIDI stream
     qint64 m_entryId = 0;          // the engine's playlist entry of that file
     qint64 m_startedEntryId = 0;   // the entry the engine started last
     QString m_loadFailure;         // why the file failed while it was loading
