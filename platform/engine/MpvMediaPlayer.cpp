@@ -176,8 +176,12 @@ void MpvMediaPlayer::Open()
         FailOpen(path, QStringLiteral("its video window was killed while it loaded"));
     if (m_fileState == FileState::Loading)
         FailOpen(path, QStringLiteral("it did not load within %1 seconds (timed out)").arg(kLoadTimeoutMs / 1000));
-    if (m_fileState != FileState::Loaded)
+    // The engine may have given up the file in the same breath as it loaded it (no sound output):
+    // that is a failure to play, kept for TakePlaybackFailure, as when it comes later.
+    if (m_fileState != FileState::Loaded && !m_loadFailure.isEmpty())
         FailOpen(path, m_loadFailure);
+    if (m_fileState != FileState::Loaded)
+        return;
 
     double duration = 0;
     if (m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
