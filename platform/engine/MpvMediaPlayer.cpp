@@ -157,16 +157,14 @@ void MpvMediaPlayer::Open()
     // Replacing the engine's file closes the one open (and its video window). The new one loads
     // paused, whatever the old one was doing.
     ForgetFile();
-    int paused = 1;
-    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    SetPause(true);
+    // The engine's entry for the file comes with the command's reply, before the file starts.
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
-    mpv_node result;
-    if (m_mpv->command_ret(m_handle, command, &result) < 0)
+    m_loadRequest = ++m_lastRequest;
+    if (m_mpv->command_async(m_handle, m_loadRequest, command) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
     source.HandedOver();
     m_midiUrl = source.Midi ? source.Url : QByteArray();
-    m_entryId = EntryIdIn(result);
-    m_mpv->free_node_contents(&result);
     m_path = path;
     m_fileState = FileState::Loading;
     m_loadFailure.clear();
@@ -192,11 +190,26 @@ void MpvMediaPlayer::Play()
 {
     if (!CatchUpWithEngine())
         return;
-    // The engine can stand at the end without having reported it: after a seek past the end, or
-    // to the last milliseconds while paused (mpv 0.35 would then never finish playing).
-    if (m_endReached || EngineAtEnd() || (m_lengthMs > 0 && m_positionMs >= m_lengthMs))
-        SeekTo(0);
     m_pausedByUser = false;
+    if (m_endReached || (m_lengthMs > 0 && m_positionMs >= m_lengthMs)) {
+        SeekTo(0);
+        SetPause(false);
+        return;
+    }
+    // The engine can stand at the end without having reported it: after a seek past the end, or
+    // to the last milliseconds while paused (mpv 0.35 would then never finish playing). It is
+    // asked, after the commands sent before, and the track starts on its answer (StartPlaying);
+    // meanwhile the player reads as playing.
+    m_paused = false;
+    m_playRequest = ++m_lastRequest;
+    m_mpv->get_property_async(m_handle, m_playRequest, "eof-reached", MPV_FORMAT_FLAG);
+}
+
+// The engine's answer to Play's question: whether it stands at the end.
+void MpvMediaPlayer::StartPlaying(bool atEnd)
+{
+    if (atEnd)
+        SeekTo(0);
     SetPause(false);
 }
 
@@ -272,7 +285,7 @@ void MpvMediaPlayer::SetOutputLevel(double percent)
     // The engine keeps its volume from file to file, so a level set while nothing is open holds
     // for the next file.
     if (m_handle)
-        m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
+        m_mpv->set_property_async(m_handle, 0, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
 }
 
 // Runs on the engine's video thread, which is then held: only hands the news on.
@@ -399,10 +412,8 @@ void MpvMediaPlayer::CloseFile()
         GiveUpEngine();
         return;
     }
-    if (m_handle && m_fileState != FileState::None) {
-        const char* command[] = {"stop", nullptr};
-        m_mpv->command(m_handle, command);
-    }
+    if (m_handle && m_fileState != FileState::None)
+        StopEngineFile();
     ForgetFile();
 }
 
@@ -412,6 +423,8 @@ void MpvMediaPlayer::ForgetFile()
     m_path.clear();
     m_midiUrl.clear();
     m_entryId = 0;
+    m_loadRequest = 0;
+    m_playRequest = 0;
     m_positionMs = 0;
     m_lengthMs = 0;
     m_paused = true;
@@ -468,8 +481,7 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
 void MpvMediaPlayer::MediaEnded()
 {
     if (m_lengthMs > 0 && m_positionMs == 0 && !EngineDecodedAnything()) {
-        const char* command[] = {"stop", nullptr};
-        m_mpv->command(m_handle, command);
+        StopEngineFile();
         FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_NOTHING_TO_PLAY));
         return;
     }
@@ -517,9 +529,24 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         m_startedEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         // A file the player did not ask for, such as one dropped on the video window, is stopped
         // at once rather than played behind the player's back.
-        if (m_startedEntryId != m_entryId) {
-            const char* command[] = {"stop", nullptr};
-            m_mpv->command(m_handle, command);
+        if (m_startedEntryId != m_entryId)
+            StopEngineFile();
+        break;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == m_loadRequest && m_loadRequest != 0 && m_fileState == FileState::Loading) {
+            m_loadRequest = 0;
+            if (event.error < 0)
+                FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
+            else
+                m_entryId = EntryIdIn(static_cast<const mpv_event_command*>(event.data)->result);
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == m_playRequest && m_playRequest != 0) {
+            m_playRequest = 0;
+            const std::optional<double> atEnd = event.error >= 0 ? NumberIn(*static_cast<const mpv_event_property*>(event.data))
+                                                                 : std::nullopt;
+            StartPlaying(atEnd.value_or(0) != 0);
         }
         break;
     case MPV_EVENT_FILE_LOADED:
@@ -597,11 +624,22 @@ bool MpvMediaPlayer::EngineDecodedAnything() const
         || m_mpv->get_property(m_handle, "video-params/w", MPV_FORMAT_INT64, &value) >= 0;
 }
 
+// The player's commands to the engine go without waiting for it: the engine's core can be held
+// for as long as the sound server does not answer. The engine runs them in the order sent.
+// Each supersedes a Play still waiting for the engine's answer.
 void MpvMediaPlayer::SetPause(bool paused)
 {
     int flag = paused ? 1 : 0;
-    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_mpv->set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &flag);
     m_paused = paused;
+    m_playRequest = 0;
+}
+
+void MpvMediaPlayer::StopEngineFile()
+{
+    const char* command[] = {"stop", nullptr};
+    m_mpv->command_async(m_handle, 0, command);
+    m_playRequest = 0;
 }
 
 // An exact seek. The position reads the target at once, before the engine has got there.
@@ -609,7 +647,8 @@ void MpvMediaPlayer::SeekTo(qint64 ms)
 {
     const QByteArray seconds = QByteArray::number(ms / 1000.0, 'f', 3);
     const char* command[] = {"seek", seconds.constData(), "absolute", "exact", nullptr};
-    m_mpv->command(m_handle, command);
+    m_mpv->command_async(m_handle, 0, command);
+    m_playRequest = 0;
     m_positionMs = ms;
     m_endReached = false;
 }
