@@ -11,6 +11,7 @@
 // MIDI file is rendered as it plays and not whole before.
 //
 //   bench_midi [ROUNDS]
+#include "platform/engine/EngineSource.h"
 #include "platform/engine/MidiStream.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "tests/support/MediaFixtures.h"
@@ -160,9 +161,10 @@ double ReadAheadSeconds(const QString& file)
     mpv_set_option_string(mpv, "vo", "null");
     mpv_initialize(mpv);
     mpv_stream_cb_add_ro(mpv, MidiStream::kProtocol, nullptr, MidiStream::Open);
-    const QByteArray url = MidiStream::UrlFor(QFile::encodeName(file));
-    const char* command[] = {"loadfile", url.constData(), nullptr};
-    mpv_command(mpv, command);
+    EngineSource source = EngineSourceFor(file);
+    const char* command[] = {"loadfile", source.Url.constData(), nullptr};
+    if (mpv_command(mpv, command) >= 0)
+        source.HandedOver();
     RunEventLoopFor(3000);
     double seconds = -1;
     mpv_get_property(mpv, "demuxer-cache-duration", MPV_FORMAT_DOUBLE, &seconds);

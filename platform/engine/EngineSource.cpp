@@ -1,6 +1,7 @@
 #include "platform/engine/EngineSource.h"
 
 #include "platform/core/NativePath.h"
+#include "platform/core/PlatformError.h"
 #include "platform/engine/CdTrack.h"
 #include "platform/engine/MidiFile.h"
 #include "platform/engine/MidiStream.h"
@@ -8,9 +9,64 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <utility>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The reason for a failed look at the file, from its errno.
+QString ReasonFor(int error)
+{
+    if (error == EACCES)
+        return QStringLiteral("нет прав на его чтение");
+    return error == ENOENT || error == ENOTDIR ? QStringLiteral("файл не существует")
+                                               : QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file of this kind and size is not handed to the engine; empty when it is.
+QString ReasonNotToPlay(const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("это каталог, а не файл");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("это не обычный файл, а канал, сокет или устройство");
+    if (status.st_size == 0)
+        return QStringLiteral("файл пустой");
+    return {};
+}
+
+// A file's display name as a value of the engine's option list: "%<bytes>%" before it, so that
+// commas and any other bytes in it are taken as they are.
+QByteArray OptionValue(const QByteArray& value)
+{
+    return '%' + QByteArray::number(value.size()) + '%' + value;
+}
+
+} // namespace
+
+EngineSource::EngineSource(EngineSource&& other) noexcept
+    : Url(std::move(other.Url)), FileOptions(std::move(other.FileOptions)), Midi(other.Midi),
+      m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+EngineSource& EngineSource::operator=(EngineSource&& other) noexcept
+{
+    std::swap(Url, other.Url);
+    std::swap(FileOptions, other.FileOptions);
+    std::swap(Midi, other.Midi);
+    std::swap(m_fd, other.m_fd);
+    return *this;
+}
+
+EngineSource::~EngineSource()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
 
 QString AbsoluteEnginePath(const QString& path)
 {
@@ -23,51 +79,50 @@ QString AbsoluteEnginePath(const QString& path)
     return PathFromNative(QByteArray::fromStdString(folder.native())) + u'/' + path;
 }
 
-QString ReasonNotToOpen(const QString& path)
+EngineSource EngineSourceFor(const QString& path)
 {
     const QByteArray nativePath = PathToNative(path);
     if (path.isEmpty())
-        return QStringLiteral("не задано имя файла");
+        throw PlatformError(QStringLiteral("не задано имя файла"));
     if (!path.startsWith(u'/'))
-        return QStringLiteral("текущий каталог не найден");
+        throw PlatformError(QStringLiteral("текущий каталог не найден"));
+    if (nativePath.contains('\0'))
+        throw PlatformError(ReasonFor(ENOENT));
+    // Read permission is asked for the real user, as a check of the open would ask for root.
+    if (access(nativePath.constData(), R_OK) != 0)
+        throw PlatformError(ReasonFor(errno));
+    // What counts is what the one descriptor holds, whatever the path names by now. O_NONBLOCK
+    // returns at once where a pipe or a device would wait.
+    EngineSource source;
+    source.m_fd = open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (source.m_fd < 0)
+        throw PlatformError(ReasonFor(errno));
     struct stat status {};
-    if (nativePath.contains('\0') || stat(nativePath.constData(), &status) != 0) {
-        const int error = nativePath.contains('\0') ? ENOENT : errno;
-        return error == ENOENT || error == ENOTDIR ? QStringLiteral("файл не существует")
-                                                   : QString::fromLocal8Bit(std::strerror(error));
-    }
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("это каталог, а не файл");
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("это не обычный файл, а канал, сокет или устройство");
-    // The file may have gone since stat() looked at it: the reason is the one this check met.
-    if (access(nativePath.constData(), R_OK) != 0) {
-        const int error = errno;
-        if (error == EACCES)
-            return QStringLiteral("нет прав на его чтение");
-        return error == ENOENT || error == ENOTDIR ? QStringLiteral("файл не существует")
-                                                   : QString::fromLocal8Bit(std::strerror(error));
-    }
-    if (status.st_size == 0)
-        return QStringLiteral("файл пустой");
-    return {};
-}
-
-EngineSource EngineSourceFor(const QString& absolutePath)
-{
-    const QByteArray nativePath = PathToNative(absolutePath);
-    // Read by the path's own bytes: a name that is not UTF-8 is found all the same.
+    if (fstat(source.m_fd, &status) != 0)
+        throw PlatformError(ReasonFor(errno));
+    if (const QString reason = ReasonNotToPlay(status); !reason.isEmpty())
+        throw PlatformError(reason);
     QByteArray head(CdTrack::kFileSize + 1, '\0');
-    std::ifstream file(nativePath.constData(), std::ios::binary);
-    file.read(head.data(), head.size());
-    head.resize(file.gcount());
-    if (LooksLikeMidi(head))
-        return {MidiStream::UrlFor(nativePath), {}, true};
-    // A CD track plays as the only track the engine sees.
-    if (absolutePath.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive) || head.mid(8, 4) == "CDDA") {
+    const ssize_t headSize = pread(source.m_fd, head.data(), head.size(), 0);
+    head.resize(std::max<ssize_t>(headSize, 0));
+
+    if (LooksLikeMidi(head)) {
+        source.Url = MidiStream::UrlFor(source.m_fd);
+        source.Midi = true;
+        return source;
+    }
+    // A CD track plays as the only track the engine sees; the file itself is not handed on.
+    if (path.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive) || head.mid(8, 4) == "CDDA") {
+        close(std::exchange(source.m_fd, -1));
         const QByteArray track = QByteArray::number(CdTrack::TrackNumberIn(head));
         CdTrack::CheckAudioDisc();
-        return {"cdda://", "cdrom-device=" + QByteArray(CdTrack::kDrive) + ",cdda-span-a=" + track + ",cdda-span-b=" + track, false};
+        source.Url = "cdda://";
+        source.FileOptions = "cdrom-device=" + QByteArray(CdTrack::kDrive) + ",cdda-span-a=" + track + ",cdda-span-b=" + track;
+        return source;
     }
-    return {nativePath, {}, false};
+    // The engine would take the descriptor's number for the file's name, in its video window's
+    // title and wherever else it names the file.
+    source.Url = "fdclose://" + QByteArray::number(source.m_fd);
+    source.FileOptions = "force-media-title=" + OptionValue(nativePath.mid(nativePath.lastIndexOf('/') + 1));
+    return source;
 }

@@ -3,24 +3,38 @@
 #include <QByteArray>
 #include <QString>
 
-// What the engine is handed for a file of the playlist. The engine itself would take a folder as a
-// playlist, block on a pipe or a device, and read a relative name as a protocol; and two kinds of
-// file are not played as they are: a MIDI file becomes the sound FluidSynth renders from it, and a
-// CD track file (".cda") becomes that track of the disc in the drive.
-struct EngineSource {
-    QByteArray Url;          // what the engine loads
+// What the engine is handed for a file of the playlist. The file is opened once, by one descriptor
+// that never blocks the open (a pipe put in the file's place would otherwise hold it until a
+// writer came), and checked by that descriptor: only a readable, non-empty regular file goes
+// through. The engine then reads that same open file, never the path again, so nothing swapped in
+// at the path meanwhile reaches it. The engine itself would also take a folder as a playlist and
+// read a relative name as a protocol. Two kinds of file are not played as they are: a MIDI file
+// becomes the sound FluidSynth renders from it, and a CD track file (".cda") becomes that track of
+// the disc in the drive.
+class EngineSource {
+public:
+    EngineSource() = default;
+    EngineSource(EngineSource&& other) noexcept;
+    EngineSource& operator=(EngineSource&& other) noexcept;
+    ~EngineSource();
+
+    QByteArray Url;          // what the engine loads; it names the open file, which the engine closes
     QByteArray FileOptions;  // the engine's options for this file alone, as "name=value,…"
     bool Midi = false;       // Url is of the MIDI stream protocol, which the engine must know first
+
+    // The engine has taken the URL: the open file it names is the engine's to close from now on.
+    void HandedOver() { m_fd = -1; }
+
+private:
+    friend EngineSource EngineSourceFor(const QString& absolutePath);
+    int m_fd = -1;           // the open file the URL names, closed here until handed over
 };
 
 // The path as an absolute one, against the current folder; unchanged when it is absolute or empty,
 // or when the current folder cannot be found.
 QString AbsoluteEnginePath(const QString& path);
 
-// Why the file at an absolute path cannot be handed to the engine, in plain words; empty when it
-// can. Only readable, non-empty regular files go through.
-QString ReasonNotToOpen(const QString& absolutePath);
-
-// What the engine loads for a file that ReasonNotToOpen let through. Throws PlatformError saying
-// why a MIDI or CD track file cannot be played (a broken file, no SoundFont, no audio CD).
+// Opens the file at an absolute path and says what the engine loads for it. Throws PlatformError
+// saying in plain words why it cannot be played: no such file, not a regular file, empty or
+// unreadable; a broken MIDI file, no SoundFont, no audio CD.
 EngineSource EngineSourceFor(const QString& absolutePath);

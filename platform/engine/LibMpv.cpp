@@ -25,7 +25,9 @@ LibMpv LookUpFunctions(void* library)
     LookUp(library, "mpv_command_async", functions.command_async);
     LookUp(library, "mpv_command_ret", functions.command_ret);
     LookUp(library, "mpv_set_property", functions.set_property);
+    LookUp(library, "mpv_set_property_async", functions.set_property_async);
     LookUp(library, "mpv_get_property", functions.get_property);
+    LookUp(library, "mpv_get_property_async", functions.get_property_async);
     LookUp(library, "mpv_observe_property", functions.observe_property);
     LookUp(library, "mpv_wait_event", functions.wait_event);
     LookUp(library, "mpv_set_wakeup_callback", functions.set_wakeup_callback);

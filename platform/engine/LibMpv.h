@@ -16,7 +16,9 @@ struct LibMpv {
     decltype(&mpv_command_async) command_async;
     decltype(&mpv_command_ret) command_ret;
     decltype(&mpv_set_property) set_property;
+    decltype(&mpv_set_property_async) set_property_async;
     decltype(&mpv_get_property) get_property;
+    decltype(&mpv_get_property_async) get_property_async;
     decltype(&mpv_observe_property) observe_property;
     decltype(&mpv_wait_event) wait_event;
     decltype(&mpv_set_wakeup_callback) set_wakeup_callback;

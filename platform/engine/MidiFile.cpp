@@ -46,10 +46,30 @@ void AppendBigEndian(QByteArray& out, quint32 value, int count)
         out.append(char(value >> (8 * i)));
 }
 
+// How many events and tempo changes the file may still hold. A long orchestral file holds a few
+// hundred thousand events and a few thousand tempo changes; a file made to hold millions would
+// take seconds and gigabytes to read and to play, so it is refused when it passes either.
+struct EventBudget {
+    qint64 events = MidiFile::kMaxEvents;
+    qint64 tempoChanges = MidiFile::kMaxTempoChanges;
+
+    void TakeEvent()
+    {
+        if (--events < 0)
+            throw PlatformError(QStringLiteral("это MIDI файл со слишком многими событиями (больше %1)").arg(MidiFile::kMaxEvents));
+    }
+    void TakeTempoChange()
+    {
+        if (--tempoChanges < 0)
+            throw PlatformError(QStringLiteral("это MIDI файл со слишком многими сменами темпа (больше %1)")
+                                    .arg(MidiFile::kMaxTempoChanges));
+    }
+};
+
 // Reads the events of one track, from its bytes, for as long as they are whole and well formed.
 class TrackReader {
 public:
-    TrackReader(const char* data, qsizetype size) : m_data(data), m_size(size) {}
+    TrackReader(const char* data, qsizetype size, EventBudget& budget) : m_data(data), m_size(size), m_budget(budget) {}
 
     // Writes the well-formed events to a clean track and gathers its tempo changes; returns
     // whether the track holds a note.
@@ -63,6 +83,7 @@ public:
             quint32 delta = 0;
             if (!ReadVariableLength(delta) || m_at >= m_size || tick + delta > kMaxTick)
                 break;
+            m_budget.TakeEvent();
             tick += delta;
             quint8 byte = quint8(m_data[m_at]);
             if (byte >= 0x80) {
@@ -112,6 +133,7 @@ public:
                 }
                 const qint64 tempo = length == 3 ? BigEndian(body, 3) : 0;
                 if (type == 0x51 && tempo > 0) {
+                    m_budget.TakeTempoChange();
                     tempos.push_back({tick, tempo, 0});
                     event.append("\xFF\x51\x03", 3);
                     event.append(body, 3);
@@ -151,6 +173,7 @@ private:
 
     const char* m_data;
     qsizetype m_size;
+    EventBudget& m_budget;
     qsizetype m_at = 0;
 };
 
@@ -223,6 +246,7 @@ MidiFile ReadMidiFile(const QByteArray& file)
     int keptTracks = 0;
     bool hasNote = false;
     std::vector<MidiFile::TempoChange> tempos;
+    EventBudget budget;
     quint32 tracksSeen = 0;
     // Chunks of other kinds are skipped; a chunk longer than the rest of the file is what is there.
     for (qint64 at = 8 + qint64(headerSize); at + 8 <= bytes.size() && tracksSeen < trackCount;) {
@@ -232,7 +256,7 @@ MidiFile ReadMidiFile(const QByteArray& file)
             QByteArray track;
             std::vector<MidiFile::TempoChange> trackTempos;
             qint64 trackLast = 0;
-            const bool trackHasNote = TrackReader(data + at + 8, size).Read(track, trackTempos, trackLast);
+            const bool trackHasNote = TrackReader(data + at + 8, size, budget).Read(track, trackTempos, trackLast);
             if (!track.isEmpty() && keptTracks < kMaxTracks) {
                 ++keptTracks;
                 hasNote = hasNote || trackHasNote;

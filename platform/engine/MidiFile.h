@@ -9,6 +9,10 @@
 // every event with its own status byte, each track cut at its first broken event, tempo changes
 // to a tempo of 0 left out. Lengths and positions come from the file's own tempo map.
 struct MidiFile {
+    // The most events, and tempo changes, a file may hold (see ReadMidiFile).
+    static constexpr qint64 kMaxEvents = 1000000;
+    static constexpr qint64 kMaxTempoChanges = 100000;
+
     struct TempoChange {
         qint64 tick;
         qint64 microsecondsPerQuarter;
@@ -29,5 +33,6 @@ struct MidiFile {
 bool LooksLikeMidi(const QByteArray& head);
 
 // Reads a MIDI file from its bytes. Throws PlatformError saying in plain words why nothing of it
-// can be played.
+// can be played; also for a file of more than kMaxEvents events or kMaxTempoChanges tempo
+// changes, which no real piece of music reaches.
 MidiFile ReadMidiFile(const QByteArray& bytes);

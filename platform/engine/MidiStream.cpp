@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
@@ -13,9 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,20 +34,49 @@ QByteArray Prefix()
     return QByteArray(MidiStream::kProtocol) + "://";
 }
 
-QByteArray ReadFile(const QByteArray& nativePath)
+// The whole file open at a descriptor, read from its start whatever was read of it before.
+QByteArray ReadFile(int fd)
 {
-    // Opened by the path's own bytes: a name that is not UTF-8 is found all the same.
-    QFile file;
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    struct stat status {};
+    if (fstat(fd, &status) != 0)
         throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        throw PlatformError(file.errorString());
-    }
-    if (file.size() > kMaxFileBytes)
+    if (status.st_size > kMaxFileBytes)
         throw PlatformError(QStringLiteral("это MIDI файл больше 64 МБ"));
-    return file.readAll();
+    QByteArray bytes(qsizetype(status.st_size), '\0');
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+        if (count == 0)
+            break; // the file has shrunk meanwhile: what is there
+        done += count;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// Why streams failed to open, by URL, until the player takes the reason; filled on the engine's
+// threads.
+struct StreamFailures {
+    std::mutex lock;
+    QHash<QByteArray, QString> reasons;
+};
+
+StreamFailures& OpenFailures()
+{
+    static StreamFailures failures;
+    return failures;
+}
+
+// The descriptor a URL of the protocol names; -1 when it names none.
+int DescriptorIn(const QByteArray& url)
+{
+    bool isNumber = false;
+    const int fd = url.startsWith(Prefix()) ? url.mid(Prefix().size()).toInt(&isNumber) : -1;
+    return isNumber && fd >= 0 ? fd : -1;
 }
 
 QString SoundFontOrThrow()
@@ -212,23 +244,39 @@ QString MidiStream::SoundFontIn(const QString& folder)
     return {};
 }
 
-QByteArray MidiStream::UrlFor(const QByteArray& nativePath)
+QByteArray MidiStream::UrlFor(int fd)
 {
-    ReadMidiFile(ReadFile(nativePath));
     SoundFontOrThrow();
     LibFluidSynth::Load();
-    return Prefix() + nativePath;
+    const QByteArray url = Prefix() + QByteArray::number(fd);
+    // A failure left by an earlier file under the same descriptor's number is not this file's.
+    TakeOpenFailure(url);
+    return url;
+}
+
+QString MidiStream::TakeOpenFailure(const QByteArray& url)
+{
+    const std::lock_guard lock(OpenFailures().lock);
+    return OpenFailures().reasons.take(url);
 }
 
 int MidiStream::Open(void*, char* uri, mpv_stream_cb_info* info)
 {
     const QByteArray url(uri);
-    if (!url.startsWith(Prefix()))
+    const int fd = DescriptorIn(url);
+    if (fd < 0)
         return MPV_ERROR_LOADING_FAILED;
+    // The file is the stream's from now on, read once and closed.
     Stream* stream = nullptr;
     try {
-        stream = new Stream(ReadMidiFile(ReadFile(url.mid(Prefix().size()))), SoundFontOrThrow());
-    } catch (const PlatformError&) {
+        const QByteArray bytes = [fd] {
+            const auto closeFile = qScopeGuard([fd] { close(fd); });
+            return ReadFile(fd);
+        }();
+        stream = new Stream(ReadMidiFile(bytes), SoundFontOrThrow());
+    } catch (const PlatformError& error) {
+        const std::lock_guard lock(OpenFailures().lock);
+        OpenFailures().reasons.insert(url, error.Message());
         return MPV_ERROR_LOADING_FAILED;
     }
     info->cookie = stream;

@@ -18,9 +18,15 @@ constexpr const char* kProtocol = "brovex-midi";
 // empty when neither is there.
 QString SoundFontIn(const QString& folder = QStringLiteral("/usr/share/sounds/sf2"));
 
-// The engine's URL for a MIDI file, after checking that it can be played. Throws PlatformError
-// saying why not: the file is broken, or no SoundFont is installed.
-QByteArray UrlFor(const QByteArray& nativePath);
+// The engine's URL for the MIDI file open at a descriptor. The stream reads the file by that
+// descriptor and closes it, and reads it as a MIDI file then, on the engine's thread: a large file
+// takes a while. Throws PlatformError when no MIDI file can be played at all (no SoundFont is
+// installed, or no synthesizer).
+QByteArray UrlFor(int fd);
+
+// Why the engine could not open the stream of a URL, in plain words (the file is broken, for
+// instance), taken once; empty when it opened. The engine itself only says that it failed.
+QString TakeOpenFailure(const QByteArray& url);
 
 // The protocol's open function for mpv_stream_cb_add_ro.
 int Open(void* userData, char* uri, mpv_stream_cb_info* info);

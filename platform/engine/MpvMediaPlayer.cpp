@@ -5,8 +5,9 @@
 #include "platform/engine/LibMpv.h"
 #include "platform/engine/MidiStream.h"
 
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
@@ -175,23 +176,24 @@ MpvMediaPlayer::~MpvMediaPlayer()
 
 void MpvMediaPlayer::Open()
 {
+    const QString path = AbsoluteEnginePath(FileName);
+    // Called again while a file loads (by the desktop's ways in, which are not held meanwhile):
+    // the file loading stays the one the window asked for first.
+    if (m_loadWaiter)
+        throw PlatformError(QStringLiteral("Не удаётся открыть \"%1\": ещё открывается другой файл.").arg(path));
     m_lastError.clear();
     m_playbackFailure.clear();
-    const QString path = AbsoluteEnginePath(FileName);
-    if (const QString refusal = ReasonNotToOpen(path); !refusal.isEmpty())
-        FailOpen(path, refusal);
-    if (const QString failure = StartEngine(); !failure.isEmpty())
-        FailOpen(path, failure);
-
-    // What the engine loads: the file itself; for a MIDI file, the sound FluidSynth renders from it
-    // (the protocol stays registered with the engine, so a second registration fails harmlessly);
-    // for a CD track file, its track of the disc in the drive, as the only track the engine sees.
+    // What the engine loads: the file itself, by the descriptor it was checked by; for a MIDI file,
+    // the sound FluidSynth renders from it; for a CD track file, its track of the disc in the
+    // drive, as the only track the engine sees.
     EngineSource source;
     try {
         source = EngineSourceFor(path);
     } catch (const PlatformError& error) {
         FailOpen(path, error.Message());
     }
+    if (const QString failure = StartEngine(); !failure.isEmpty())
+        FailOpen(path, failure);
     // The MIDI protocol stays registered with the engine, so a second registration fails harmlessly.
     if (source.Midi)
         m_mpv->stream_cb_add_ro(m_handle, MidiStream::kProtocol, nullptr, MidiStream::Open);
@@ -199,18 +201,14 @@ void MpvMediaPlayer::Open()
     // Replacing the engine's file closes the one open (and its video window). The new one loads
     // paused, whatever the old one was doing.
     ForgetFile();
-    int paused = 1;
-    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
-    // The entry's name (the text after the last "/"), for the sound server and the video window.
-    const QByteArray title = path.mid(path.lastIndexOf(u'/') + 1).toUtf8();
-    const char* titleText = title.constData();
-    m_mpv->set_property(m_handle, "force-media-title", MPV_FORMAT_STRING, &titleText);
+    SetPause(true);
+    // The engine's entry for the file comes with the command's reply, before the file starts.
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
-    mpv_node result;
-    if (m_mpv->command_ret(m_handle, command, &result) < 0)
+    m_loadRequest = ++m_lastRequest;
+    if (m_mpv->command_async(m_handle, m_loadRequest, command) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
-    m_entryId = EntryIdIn(result);
-    m_mpv->free_node_contents(&result);
+    source.HandedOver();
+    m_midiUrl = source.Midi ? source.Url : QByteArray();
     m_path = path;
     m_fileState = FileState::Loading;
     m_loadFailure.clear();
@@ -220,8 +218,12 @@ void MpvMediaPlayer::Open()
         FailOpen(path, QStringLiteral("его окно видео закрыли, пока он загружался"));
     if (m_fileState == FileState::Loading)
         FailOpen(path, QStringLiteral("он не загрузился за %1 секунд").arg(kLoadTimeoutMs / 1000));
-    if (m_fileState != FileState::Loaded)
+    // The engine may have given up the file in the same breath as it loaded it (no sound output):
+    // that is a failure to play, kept for TakePlaybackFailure, as when it comes later.
+    if (m_fileState != FileState::Loaded && !m_loadFailure.isEmpty())
         FailOpen(path, m_loadFailure);
+    if (m_fileState != FileState::Loaded)
+        return;
 
     double duration = 0;
     if (m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
@@ -232,11 +234,26 @@ void MpvMediaPlayer::Play()
 {
     if (!CatchUpWithEngine())
         return;
-    // The engine can stand at the end without having reported it: after a seek past the end, or
-    // to the last milliseconds while paused (mpv 0.35 would then never finish playing).
-    if (m_endReached || EngineAtEnd() || (m_lengthMs > 0 && m_positionMs >= m_lengthMs))
-        SeekTo(0);
     m_pausedByUser = false;
+    if (m_endReached || (m_lengthMs > 0 && m_positionMs >= m_lengthMs)) {
+        SeekTo(0);
+        SetPause(false);
+        return;
+    }
+    // The engine can stand at the end without having reported it: after a seek past the end, or
+    // to the last milliseconds while paused (mpv 0.35 would then never finish playing). It is
+    // asked, after the commands sent before, and the track starts on its answer (StartPlaying);
+    // meanwhile the player reads as playing.
+    m_paused = false;
+    m_playRequest = ++m_lastRequest;
+    m_mpv->get_property_async(m_handle, m_playRequest, "eof-reached", MPV_FORMAT_FLAG);
+}
+
+// The engine's answer to Play's question: whether it stands at the end.
+void MpvMediaPlayer::StartPlaying(bool atEnd)
+{
+    if (atEnd)
+        SeekTo(0);
     SetPause(false);
 }
 
@@ -312,14 +329,15 @@ void MpvMediaPlayer::SetOutputLevel(double percent)
     // The engine keeps its volume from file to file, so a level set while nothing is open holds
     // for the next file.
     if (m_handle)
-        m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
+        m_mpv->set_property_async(m_handle, 0, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
 }
 
 // Runs on the engine's video thread, which is then held: only hands the news on.
 void MpvMediaPlayer::VideoWindowLost()
 {
     m_videoLost = true;
-    QMetaObject::invokeMethod(this, [this] { GiveUpEngine(); }, Qt::QueuedConnection);
+    // While Open waits, it gives up the engine itself, saying why it failed.
+    QMetaObject::invokeMethod(this, [this] { m_loadWaiter ? EndWaitForLoad() : GiveUpEngine(); }, Qt::QueuedConnection);
 }
 
 // The engine's video thread is held for good, so a command that waits for the video would never
@@ -436,10 +454,8 @@ void MpvMediaPlayer::CloseFile()
         GiveUpEngine();
         return;
     }
-    if (m_handle && m_fileState != FileState::None) {
-        const char* command[] = {"stop", nullptr};
-        m_mpv->command(m_handle, command);
-    }
+    if (m_handle && m_fileState != FileState::None)
+        StopEngineFile();
     ForgetFile();
 }
 
@@ -447,7 +463,10 @@ void MpvMediaPlayer::ForgetFile()
 {
     m_fileState = FileState::None;
     m_path.clear();
+    m_midiUrl.clear();
     m_entryId = 0;
+    m_loadRequest = 0;
+    m_playRequest = 0;
     m_positionMs = 0;
     m_lengthMs = 0;
     m_paused = true;
@@ -455,23 +474,40 @@ void MpvMediaPlayer::ForgetFile()
     m_endReached = false;
 }
 
-// Handles the engine's events until the file has loaded or failed, or the time is up. Other
-// windows of the program wait meanwhile: the open is synchronous.
+// Waits until the file has loaded or failed, or the time is up. The window goes on meanwhile: it
+// paints, its clock ticks and the engine's events are read as always, while a MIDI file is read
+// or the engine waits on the sound server. The user's clicks and keys wait until the open is done,
+// as they did while it held the thread.
 void MpvMediaPlayer::WaitForLoad()
 {
-    const QDeadlineTimer deadline(kLoadTimeoutMs);
-    // The engine may wait for ever on a video window killed meanwhile: it is looked at every 0.1 s.
-    while (m_handle && m_fileState == FileState::Loading && !deadline.hasExpired() && !m_videoLost)
-        HandleEvent(*m_mpv->wait_event(m_handle, std::min<qint64>(deadline.remainingTime(), 100) / 1000.0));
-    // Events it left unread are not announced again until they are read.
-    m_eventsWaiting = true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(kLoadTimeoutMs);
+    m_loadWaiter = &loop;
+    DrainEvents();
+    if (m_handle && m_fileState == FileState::Loading && !m_videoLost)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_loadWaiter = nullptr;
+}
+
+// Ends the wait of Open once the file it loads has loaded, failed or gone with its engine.
+void MpvMediaPlayer::EndWaitForLoad()
+{
+    if (m_loadWaiter && (m_fileState != FileState::Loading || !m_handle || m_videoLost))
+        m_loadWaiter->quit();
 }
 
 // The engine has closed the player's file, or the file failed while loading; reason says why
 // when it was a failure.
 void MpvMediaPlayer::FileClosed(const QString& reason)
 {
-    if (m_fileState == FileState::Loading)
+    // The engine says only that a MIDI stream failed; the stream says why.
+    const QString streamFailure = m_midiUrl.isEmpty() ? QString() : MidiStream::TakeOpenFailure(m_midiUrl);
+    if (m_fileState == FileState::Loading && !streamFailure.isEmpty())
+        m_loadFailure = streamFailure;
+    else if (m_fileState == FileState::Loading)
         m_loadFailure = reason.isEmpty() ? ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED) : reason;
     else if (m_fileState == FileState::Loaded && !reason.isEmpty())
         m_lastError = m_playbackFailure = QStringLiteral("Не удаётся проиграть \"%1\": %2.").arg(m_path, reason);
@@ -487,8 +523,7 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
 void MpvMediaPlayer::MediaEnded()
 {
     if (m_lengthMs > 0 && m_positionMs == 0 && !EngineDecodedAnything()) {
-        const char* command[] = {"stop", nullptr};
-        m_mpv->command(m_handle, command);
+        StopEngineFile();
         FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_NOTHING_TO_PLAY));
         return;
     }
@@ -518,6 +553,7 @@ void MpvMediaPlayer::DrainEvents()
             break;
         HandleEvent(*event);
     }
+    EndWaitForLoad();
 }
 
 // Reads what the engine has reported so far, so that a command starts from its present state;
@@ -535,9 +571,24 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         m_startedEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         // A file the player did not ask for, such as one dropped on the video window, is stopped
         // at once rather than played behind the player's back.
-        if (m_startedEntryId != m_entryId) {
-            const char* command[] = {"stop", nullptr};
-            m_mpv->command(m_handle, command);
+        if (m_startedEntryId != m_entryId)
+            StopEngineFile();
+        break;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == m_loadRequest && m_loadRequest != 0 && m_fileState == FileState::Loading) {
+            m_loadRequest = 0;
+            if (event.error < 0)
+                FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
+            else
+                m_entryId = EntryIdIn(static_cast<const mpv_event_command*>(event.data)->result);
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == m_playRequest && m_playRequest != 0) {
+            m_playRequest = 0;
+            const std::optional<double> atEnd = event.error >= 0 ? NumberIn(*static_cast<const mpv_event_property*>(event.data))
+                                                                 : std::nullopt;
+            StartPlaying(atEnd.value_or(0) != 0);
         }
         break;
     case MPV_EVENT_FILE_LOADED:
@@ -615,11 +666,22 @@ bool MpvMediaPlayer::EngineDecodedAnything() const
         || m_mpv->get_property(m_handle, "video-params/w", MPV_FORMAT_INT64, &value) >= 0;
 }
 
+// The player's commands to the engine go without waiting for it: the engine's core can be held
+// for as long as the sound server does not answer. The engine runs them in the order sent.
+// Each supersedes a Play still waiting for the engine's answer.
 void MpvMediaPlayer::SetPause(bool paused)
 {
     int flag = paused ? 1 : 0;
-    m_mpv->set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_mpv->set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &flag);
     m_paused = paused;
+    m_playRequest = 0;
+}
+
+void MpvMediaPlayer::StopEngineFile()
+{
+    const char* command[] = {"stop", nullptr};
+    m_mpv->command_async(m_handle, 0, command);
+    m_playRequest = 0;
 }
 
 // An exact seek. The position reads the target at once, before the engine has got there.
@@ -627,7 +689,8 @@ void MpvMediaPlayer::SeekTo(qint64 ms)
 {
     const QByteArray seconds = QByteArray::number(ms / 1000.0, 'f', 3);
     const char* command[] = {"seek", seconds.constData(), "absolute", "exact", nullptr};
-    m_mpv->command(m_handle, command);
+    m_mpv->command_async(m_handle, 0, command);
+    m_playRequest = 0;
     m_positionMs = ms;
     m_endReached = false;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <future>
 
+class QEventLoop;
 struct LibMpv;
 struct mpv_event;
 struct mpv_event_property;
@@ -24,11 +25,19 @@ using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 // (config files, scripts) is loaded. Closing the video window stops the file, which leaves the
 // player with nothing open (mpNotReady) until the next Open.
 //
+// Open returns once the file has loaded or failed, as the window expects; while it waits, the
+// program's event loop runs (without the user's input), so the window keeps painting and its clock
+// ticks however long the engine takes.
+//
 // The engine reports positions, lengths and the end of the media as events. The player keeps
 // their last values, so Position, Length, EndReached and Mode never wait for the engine.
-// Commands go to the engine synchronously (they return once the engine has taken them): libmpv
-// may run an asynchronous request after a later synchronous one, and a stop meant for the old
-// file would then end the new one.
+// Commands go to the engine without waiting for it (libmpv's asynchronous requests): its core can
+// be held inside the sound library for as long as the sound server does not answer, and the
+// window must not be held with it. The engine runs asynchronous requests in the order sent, so a
+// stop meant for the old file never ends the new one; but a synchronous request would overtake
+// those still queued, so none is sent while a file is open but a few reads that no command of the
+// player's can be waiting ahead of: the length once the file has loaded, what the engine holds
+// when it has paused by itself at the end, and the tags.
 class MpvMediaPlayer : public QObject, public TMediaPlayer {
     Q_OBJECT
 
@@ -91,6 +100,7 @@ private:
     void GiveUpEngine();
     void ForgetFile();
     void WaitForLoad();
+    void EndWaitForLoad();
     void FileClosed(const QString& reason);
     void MediaEnded();
 
@@ -103,11 +113,14 @@ private:
     bool EngineAtEnd() const;
     bool EngineDecodedAnything() const;
     void SetPause(bool paused);
+    void StartPlaying(bool atEnd);
+    void StopEngineFile();
     void SeekTo(qint64 ms);
 
     const MpvOptions m_extraOptions;
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
+    QEventLoop* m_loadWaiter = nullptr;      // while Open waits for the file to load
     std::future<EngineStart> m_engineAhead;  // valid from StartEngineAhead until the next Open takes it
     std::atomic<bool> m_drainPosted = false;
     std::atomic<bool> m_eventsWaiting = true; // the engine announced events since they were last read
@@ -116,7 +129,11 @@ private:
 
     FileState m_fileState = FileState::None;
     QString m_path;                // the absolute path of the file loading or loaded
-    qint64 m_entryId = 0;          // the engine's playlist entry of that file
+    QByteArray m_midiUrl;          // the engine's URL of that file when it is a MIDI stream
+    qint64 m_entryId = 0;          // the engine's playlist entry of that file; 0 until the engine says
+    quint64 m_lastRequest = 0;     // the number of the last request whose reply the player awaits
+    quint64 m_loadRequest = 0;     // the loadfile request of the file loading, until its reply
+    quint64 m_playRequest = 0;     // Play's question to the engine, until its answer or another command
     qint64 m_startedEntryId = 0;   // the entry the engine started last
     QString m_loadFailure;         // why the file failed while it was loading
     QString m_lastError;

@@ -5,15 +5,21 @@
 #include "platform/core/PlatformError.h"
 #include "platform/engine/CdTrack.h"
 #include "platform/engine/EngineSource.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +66,7 @@ private slots:
             QDir(folder).mkdir("album.mp3");
             return folder + "/album.mp3";
         }) << "это каталог, а не файл";
-        QTest::newRow("FIFO") << MakeFile([](const QString& folder) {
+        QTest::newRow("pipe") << MakeFile([](const QString& folder) {
             const QString path = folder + "/pipe.mp3";
             return mkfifo(PathToNative(path).constData(), 0600) == 0 ? path : QString();
         }) << "это не обычный файл";
@@ -72,7 +78,7 @@ private slots:
         QFETCH(MakeFile, make);
         QFETCH(QString, reason);
         QTemporaryDir folder;
-        const QString refusal = ReasonNotToOpen(make(folder.path()));
+        const QString refusal = ErrorOf([&] { EngineSourceFor(make(folder.path())); });
         QVERIFY2(refusal.startsWith(reason), qPrintable(refusal));
     }
 
@@ -81,12 +87,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QByteArray>("urlPrefix");
+        QTest::addColumn<QByteArray>("options");
         QTest::addColumn<bool>("midi");
-        QTest::newRow("a media file: itself") << "tone.mp3" << QByteArray("ID3 not decoded here") << QByteArray() << false;
+        QTest::newRow("a media file: itself, by its name") << "tone, live.mp3" << QByteArray("ID3 not decoded here")
+                                                           << QByteArray("fdclose://")
+                                                           << QByteArray("force-media-title=%14%tone, live.mp3") << false;
         QTest::newRow("a name that is not UTF-8: its bytes") << PathFromNative("t\xE9st.mp3") << QByteArray("x")
-                                                             << QByteArray() << false;
-        QTest::newRow("MIDI: the rendered stream") << "song.mid" << kOneNote << QByteArray("brovex-midi://") << true;
-        QTest::newRow("MIDI under another name") << "song.mp3" << kOneNote << QByteArray("brovex-midi://") << true;
+                                                             << QByteArray("fdclose://")
+                                                             << QByteArray("force-media-title=%8%t\xE9st.mp3") << false;
+        QTest::newRow("MIDI: the rendered stream") << "song.mid" << kOneNote << QByteArray("brovex-midi://") << QByteArray() << true;
+        QTest::newRow("MIDI under another name") << "song.mp3" << kOneNote << QByteArray("brovex-midi://") << QByteArray() << true;
     }
 
     void whatTheEngineLoads()
@@ -94,16 +104,54 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(QByteArray, urlPrefix);
+        QFETCH(QByteArray, options);
         QFETCH(bool, midi);
         QTemporaryDir folder;
         const QString path = MediaFixtures::WriteFile(folder.path(), name, content);
-        QCOMPARE(ReasonNotToOpen(path), QString());
+        struct stat checked {};
+        QCOMPARE(stat(PathToNative(path).constData(), &checked), 0);
         const EngineSource source = EngineSourceFor(path);
-        QCOMPARE(source.Url, urlPrefix + PathToNative(path));
-        QCOMPARE(source.FileOptions, QByteArray());
+        QVERIFY2(source.Url.startsWith(urlPrefix), source.Url.constData());
+        QCOMPARE(source.FileOptions, options);
         QCOMPARE(source.Midi, midi);
+        // The URL names the open file that was checked, and it stays that file whatever is put at
+        // its path afterwards: the path is never opened again.
+        bool isNumber = false;
+        const int fd = source.Url.mid(urlPrefix.size()).toInt(&isNumber);
+        QVERIFY(isNumber);
+        QCOMPARE(unlink(PathToNative(path).constData()), 0);
+        QCOMPARE(mkfifo(PathToNative(path).constData(), 0600), 0);
+        struct stat opened {};
+        QCOMPARE(fstat(fd, &opened), 0);
+        QCOMPARE(opened.st_ino, checked.st_ino);
+        QVERIFY(S_ISREG(opened.st_mode));
         // Qt cannot name a file whose name is not UTF-8 to remove it with its folder.
         QCOMPARE(unlink(PathToNative(path).constData()), 0);
+    }
+
+    // A file swapped for a pipe after the player looked at it, and before it opens it, is refused
+    // at once for what it is then: the open never waits for a writer. (Here the pipe is there from
+    // the start; a writer comes after 3 s, to end a wait that should not happen.)
+    void pipeAtTheOpenIsRefusedAtOnce()
+    {
+        QTemporaryDir folder;
+        const QByteArray pipe = PathToNative(folder.filePath("swapped.mp3"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        std::promise<void> returned;
+        std::thread rescue([&pipe, returnedFuture = returned.get_future()] {
+            if (returnedFuture.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+                return;
+            if (const int writer = open(pipe.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                close(writer);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = ErrorOf([&] { EngineSourceFor(PathFromNative(pipe)); });
+        const qint64 elapsed = clock.elapsed();
+        returned.set_value();
+        rescue.join();
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the open waited %1 ms").arg(elapsed)));
+        QVERIFY2(error.startsWith("это не обычный файл"), qPrintable(error));
     }
 
     // A CD track file, by its name or by its content, is the disc's track; this machine has no

@@ -7,10 +7,12 @@
 #include "platform/engine/MidiStream.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -377,6 +379,51 @@ private slots:
         } catch (const PlatformError& error) {
             QVERIFY2(error.Message().contains("без дорожек"), qPrintable(error.Message()));
         }
+        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+    }
+
+    // A file made to hold more events or tempo changes than any piece of music is refused with a
+    // clear reason; it is read off the window's thread, and the window answers all the while: its
+    // timer never waits 100 ms (a bound of correctness, not of speed: the file took 17 s and
+    // 950 MB when it was read on the window's thread).
+    void crowdedFileIsRefusedWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray note = VariableLength(1) + QByteArray("\x45\x70", 2); // running status
+        QTest::newRow("too many events")
+            << Header(0, 1) + Chunk("MTrk", VariableLength(0) + "\x90\x45\x70" + note.repeated(MidiFile::kMaxEvents) + kEnd)
+            << "со слишком многими событиями";
+        QTest::newRow("too many tempo changes")
+            << Header(1, 2) + Chunk("MTrk", (VariableLength(1) + Tempo(500000)).repeated(MidiFile::kMaxTempoChanges + 1) + kEnd)
+                   + Chunk("MTrk", NoteTrack())
+            << "со слишком многими сменами темпа";
+    }
+
+    void crowdedFileIsRefusedWhileTheWindowAnswers()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString crowded = MediaFixtures::WriteFile(m_media.path(), "crowded.mid", bytes);
+        MpvMediaPlayer player({{"ao", "null"}, {"vo", "null"}});
+        player.FileName = m_song; // the engine and the synthesizer started before
+        player.Open();
+
+        QElapsedTimer clock;
+        qint64 last = 0, longestWait = 0;
+        const auto answer = [&] {
+            longestWait = std::max(longestWait, clock.elapsed() - last);
+            last = clock.elapsed();
+        };
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, answer);
+        tick.start(10);
+        clock.start();
+        player.FileName = crowded;
+        const QString error = ErrorOf([&] { player.Open(); });
+        answer();
+        QVERIFY2(error.contains(reason) && error.contains(crowded), qPrintable(error));
+        QVERIFY2(longestWait < 100, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longestWait)));
         QCOMPARE(player.Mode(), TMPModes::mpNotReady);
     }
 

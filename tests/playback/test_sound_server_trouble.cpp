@@ -1,0 +1,132 @@
+// The window over the real engine, playing to a PulseAudio server of the test's own whose only
+// output is a null sink: a server that stops answering (stopped with SIGSTOP, as a debugger or a
+// frozen session leaves it) never freezes the window, and the track goes on once it answers again.
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/RealEngineWindow.h"
+#include "tests/support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace {
+
+// A PulseAudio server with a null sink, reached through PULSE_SERVER while this lives.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+    {
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", m_folder.path());
+        m_server.setProcessEnvironment(environment);
+        m_server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                                      "-L", "module-null-sink sink_name=test",
+                                      "-L", "module-native-protocol-unix socket=" + Socket()});
+        qputenv("PULSE_SERVER", "unix:" + Socket().toUtf8());
+    }
+    ~PrivateSoundServer()
+    {
+        Signal(SIGCONT);
+        m_server.kill();
+        m_server.waitForFinished();
+        qunsetenv("PULSE_SERVER");
+    }
+
+    bool Answers()
+    {
+        QProcess info;
+        info.start("pactl", {"info"});
+        return info.waitForFinished(2000) && info.exitCode() == 0;
+    }
+    void Signal(int signal) { ::kill(pid_t(m_server.processId()), signal); }
+    QString Log() { return QString::fromLocal8Bit(m_server.readAll()); }
+
+private:
+    QString Socket() const { return m_folder.path() + "/native"; }
+
+    QTemporaryDir m_folder;
+    QProcess m_server;
+};
+
+// Runs action, then the event loop for a while; returns the longest the window's thread went
+// without answering its timer, from the start of the action.
+qint64 LongestWait(const std::function<void()>& action, int forMs = 1000)
+{
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    const auto answer = [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, answer);
+    tick.start(10);
+    clock.start();
+    action();
+    answer();
+    QTest::qWait(forMs);
+    answer();
+    return longest;
+}
+
+} // namespace
+
+class SoundServerTroubleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A bound of correctness, not of speed: the window answers within 100 ms while the server it
+    // plays to is stopped, whatever the user presses; once the server answers again, the track is
+    // where the user left it.
+    void stoppedServerNeverFreezesTheWindow()
+    {
+        PrivateSoundServer server;
+        QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
+        QTemporaryDir media;
+        const QString tone = MediaFixtures::Tone(media.path(), "tone.wav", 440, 20);
+        RealEngineWindow real({{"ao", "pulse"}, {"vo", "null"}}, {tone});
+        TForm1& window = *real.window;
+        TMediaPlayer& player = real.player;
+        Click(window.Image1);
+        QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= 500);
+
+        server.Signal(SIGSTOP);
+        // Should the window's thread wait for the server, it is let go after 3 s, so that the
+        // test fails with the wait measured rather than hangs.
+        std::promise<void> checked;
+        std::thread rescue([&server, checkedFuture = checked.get_future()] {
+            if (checkedFuture.wait_for(std::chrono::seconds(3)) == std::future_status::timeout)
+                server.Signal(SIGCONT);
+        });
+        const auto letGo = qScopeGuard([&] {
+            checked.set_value();
+            rescue.join();
+        });
+        QTest::qWait(300);
+        const qint64 pauseWait = LongestWait([&] { Click(window.Image5); });
+        const qint64 resumeWait = LongestWait([&] { Click(window.Image5); });
+        const qint64 volumeWait = LongestWait([&] { window.TrackBar1->setValue(30000); });
+        const qint64 pauseAgainWait = LongestWait([&] { Click(window.Image5); });
+        server.Signal(SIGCONT);
+        QVERIFY2(pauseWait < 100 && resumeWait < 100 && volumeWait < 100 && pauseAgainWait < 100,
+                 qPrintable(QStringLiteral("the window did not answer for %1, %2, %3 and %4 ms")
+                                .arg(pauseWait).arg(resumeWait).arg(volumeWait).arg(pauseAgainWait)));
+
+        QCOMPARE(player.Mode(), TMPModes::mpPaused);
+        const qint64 pausedAt = player.Position();
+        QTest::qWait(500);
+        QCOMPARE(player.Position(), pausedAt);
+        Click(window.Image5);
+        QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= pausedAt + 500);
+        QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+    }
+};
+
+PLAYER_TEST_MAIN(SoundServerTroubleTest)
+#include "test_sound_server_trouble.moc"
