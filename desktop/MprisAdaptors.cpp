@@ -5,14 +5,7 @@
 // The kinds of files the player takes (MediaKinds.cmake), as the desktop entry names them too.
 QStringList MprisRoot::SupportedMimeTypes() const
 {
-    QStringList types;
-    for (const MediaKind& kind : kMediaKinds) {
-        for (const QString& type : QString::fromLatin1(kind.MimeTypes).split(u' ', Qt::SkipEmptyParts)) {
-            if (!types.contains(type))
-                types.append(type);
-        }
-    }
-    return types;
+    return MediaMimeTypes();
 }
 
 MprisPlayer::MprisPlayer(Mpris* mpris) : QDBusAbstractAdaptor(mpris), m_mpris(*mpris)

@@ -9,22 +9,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace {
-
-QStringList TableMimeTypes()
-{
-    QStringList types;
-    for (const MediaKind& kind : kMediaKinds) {
-        for (const QString& type : QString::fromLatin1(kind.MimeTypes).split(u' ', Qt::SkipEmptyParts)) {
-            if (!types.contains(type))
-                types.append(type);
-        }
-    }
-    return types;
-}
-
-} // namespace
-
 class MediaKindsTest : public QObject {
     Q_OBJECT
 
@@ -36,7 +20,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
         const QStringList mimeLines = lines.filter(QRegularExpression(QStringLiteral("^MimeType=")));
         QCOMPARE(mimeLines.size(), 1);
-        QCOMPARE(mimeLines.first().mid(9).split(u';', Qt::SkipEmptyParts), TableMimeTypes());
+        QCOMPARE(mimeLines.first().mid(9).split(u';', Qt::SkipEmptyParts), MediaMimeTypes());
         QVERIFY(mimeLines.first().endsWith(u';'));
     }
 
@@ -46,7 +30,7 @@ private slots:
         Mpris mpris(*fixture.window, QDBusConnection(QStringLiteral("no bus")));
         auto* root = mpris.findChild<MprisRoot*>();
         QVERIFY(root);
-        QCOMPARE(root->SupportedMimeTypes(), TableMimeTypes());
+        QCOMPARE(root->SupportedMimeTypes(), MediaMimeTypes());
     }
 
     // Each open dialog offers every kind of the table by name, once.
