@@ -11,8 +11,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class HeldSettingsFolder;
 struct THintInfo;
 
 // The platform services a window works with. The program passes the real ones; tests pass fakes.
@@ -96,6 +98,8 @@ public:
     // --- playlist/ ------------------------------------------------------------------------------
     void LoadPlaylistFile(const QString& path, const QString& baseFolder);
     void SavePlaylistFile(const QString& path);
+    // The playlist as SavePlaylistFile writes it.
+    QByteArray PlaylistFileText() const;
     void MoveStagedEntriesToPlaylist();
     void Image7Click();
 
@@ -229,6 +233,8 @@ private:
     bool m_lastRunPlaylistUnreadable = false;
     // settings/: the settings folder was refused at start; nothing is read from it or written to it.
     bool m_settingsFolderRefused = false;
+    // settings/: the settings folder, held open from the start; the close writes into it.
+    std::unique_ptr<HeldSettingsFolder> m_settingsFolder;
 
     // playlist/: files given to the program before the restore has run, opened right after it.
     struct GivenFiles {

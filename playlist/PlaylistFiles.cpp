@@ -45,14 +45,19 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
     ListBox3->AddItems(accepted);
 }
 
-void TForm1::SavePlaylistFile(const QString& path)
+QByteArray TForm1::PlaylistFileText() const
 {
     QByteArray contents;
     for (const QString& entry : ListBox1->Items()) {
         contents.append(PathToNative(entry));
         contents.append("\r\n");
     }
-    WriteFileAtomically(path, contents);
+    return contents;
+}
+
+void TForm1::SavePlaylistFile(const QString& path)
+{
+    WriteFileAtomically(path, PlaylistFileText());
 }
 
 void TForm1::MoveStagedEntriesToPlaylist()

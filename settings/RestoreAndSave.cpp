@@ -18,10 +18,12 @@ namespace {
 
 const QString kForm = QStringLiteral("Form");
 const QString kModes = QStringLiteral("MP");
+const QString kSettingsFile = QStringLiteral("mpsett.ini");
+const QString kLastRunPlaylist = QStringLiteral("mptemp.m3u");
 
 QString LastRunPlaylist(const QString& settingsFolder)
 {
-    return settingsFolder + QStringLiteral("/mptemp.m3u");
+    return settingsFolder + u'/' + kLastRunPlaylist;
 }
 
 } // namespace
@@ -52,7 +54,7 @@ void TForm1::FormActivate()
 {
     // A folder that others control is not touched in this run: the player starts with the
     // defaults, says once why, and saves nothing at close.
-    const QString refusal = SettingsFolderRefusal(SystemDir);
+    const QString refusal = m_settingsFolder->Refusal();
     if (!refusal.isEmpty()) {
         m_settingsFolderRefused = true;
         m_dialogs.ShowError(refusal);
@@ -60,8 +62,8 @@ void TForm1::FormActivate()
         return;
     }
     // A save that was killed half-way leaves its temporary file behind; nothing else removes it.
-    RemoveLeftoverTemporaryFiles(Button1->text());
-    RemoveLeftoverTemporaryFiles(LastRunPlaylist(SystemDir));
+    RemoveLeftoverTemporaryFiles(m_settingsFolder->File(kSettingsFile));
+    RemoveLeftoverTemporaryFiles(m_settingsFolder->File(kLastRunPlaylist));
 
     {
         // A settings file that is missing, unreadable or garbage gives the defaults, silently.
@@ -132,37 +134,51 @@ void TForm1::FormClose()
     }
 
     // A file that cannot be written does not stop the steps after it: they still run, and every
-    // failure is reported together, once, before the program ends.
+    // failure is reported together, once, before the program ends. Both files are written into the
+    // folder held since the start, so a folder renamed or swapped for a link meanwhile redirects
+    // nothing; a folder removed meanwhile is made again first.
     QStringList failures;
+    QStringList notes;
+    bool folderHeld = true;
     try {
-        // The six keys go to the file together: a crash while saving leaves the old settings or
-        // the new ones, never some of each.
-        TIniFile settings(Button1->text());
-        const QPoint position = WindowPositionToSave();
-        settings.WriteIntegers({
-            {kForm, QStringLiteral("left"), position.x()},
-            {kForm, QStringLiteral("top"), position.y()},
-            {kModes, QStringLiteral("random"), RandomOrder},
-            {kModes, QStringLiteral("povtor"), RepeatMode},
-            {kModes, QStringLiteral("list"), ShowFullPaths},
-            {kModes, QStringLiteral("autoplay"), AutoPlay},
-        });
+        if (const QString note = m_settingsFolder->HoldAgainIfGone(); !note.isEmpty())
+            notes.append(note);
     } catch (const PlatformError& error) {
         failures.append(error.Message());
+        folderHeld = false;
+    }
+    if (folderHeld) {
+        try {
+            // The six keys go to the file together: a crash while saving leaves the old settings or
+            // the new ones, never some of each.
+            TIniFile settings(m_settingsFolder->File(kSettingsFile));
+            const QPoint position = WindowPositionToSave();
+            settings.WriteIntegers({
+                {kForm, QStringLiteral("left"), position.x()},
+                {kForm, QStringLiteral("top"), position.y()},
+                {kModes, QStringLiteral("random"), RandomOrder},
+                {kModes, QStringLiteral("povtor"), RepeatMode},
+                {kModes, QStringLiteral("list"), ShowFullPaths},
+                {kModes, QStringLiteral("autoplay"), AutoPlay},
+            });
+        } catch (const PlatformError& error) {
+            failures.append(error.Message());
+        }
     }
 
     RestoreStartVolume();
 
-    try {
-        const QString lastRun = LastRunPlaylist(SystemDir);
-        if (m_lastRunPlaylistUnreadable)
-            MoveAside(lastRun, QStringLiteral("unreadable"));
-        SavePlaylistFile(lastRun);
-    } catch (const PlatformError& error) {
-        failures.append(error.Message());
+    if (folderHeld) {
+        try {
+            if (m_lastRunPlaylistUnreadable)
+                MoveAside(LastRunPlaylist(SystemDir), QStringLiteral("unreadable"));
+            WriteFileAtomically(m_settingsFolder->File(kLastRunPlaylist), PlaylistFileText());
+        } catch (const PlatformError& error) {
+            failures.append(error.Message());
+        }
     }
 
     SaveFailedAtClose = !failures.isEmpty();
-    if (SaveFailedAtClose)
-        m_dialogs.ShowError(failures.join(u'\n'));
+    if (!failures.isEmpty() || !notes.isEmpty())
+        m_dialogs.ShowError((notes + failures).join(u'\n'));
 }

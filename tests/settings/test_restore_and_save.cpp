@@ -86,6 +86,8 @@ private slots:
     void unreadableSettingsAreMovedAsideAndWrittenAnew();
     void garbageSettingsGiveDefaultsAndAreKept();
     void settingsFolderThatCannotBeCreated();
+    void settingsFolderGoneWhileRunningIsMadeAgain_data();
+    void settingsFolderGoneWhileRunningIsMadeAgain();
     void unreadableLastRunPlaylistIsReportedAndMovedAside_data();
     void unreadableLastRunPlaylistIsReportedAndMovedAside();
     void filesMovedAsideNeverReplaceEachOther();
@@ -373,13 +375,42 @@ void RestoreAndSaveTest::settingsFolderThatCannotBeCreated()
 
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
-    // One box tells both files that could not be written.
+    // One box tells that neither file could be written, and why.
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
-    const QStringList lines = fixture.dialogs.Errors[0].split('\n');
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("Unable to write to " + window.Button1->text()), qPrintable(lines[0]));
-    QVERIFY2(lines[1].contains(window.SystemDir + "/mptemp.m3u"), qPrintable(lines[1]));
+    const QString& message = fixture.dialogs.Errors[0];
+    QVERIFY2(message.contains(window.SystemDir) && message.contains("Not a directory")
+                 && message.contains("were not saved"), qPrintable(message));
     QCOMPARE(fixture.volume.SetVolumeCalls.last(), 0xFFFFFFFFu);
+}
+
+void RestoreAndSaveTest::settingsFolderGoneWhileRunningIsMadeAgain_data()
+{
+    QTest::addColumn<bool>("movedAway");
+    QTest::newRow("removed") << false;
+    QTest::newRow("moved away") << true;
+}
+
+// The user removes (or moves away) the settings folder while the player runs: the close makes it
+// again, says so, and this run's list and settings are there for the next start.
+void RestoreAndSaveTest::settingsFolderGoneWhileRunningIsMadeAgain()
+{
+    QFETCH(bool, movedAway);
+    WindowFixture fixture(WithFiles(kFirstRunSettings, "/music/old.mp3\r\n"));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    AddEntries(window, {"/music/new.mp3"});
+    window.RadioButton3->click();
+    if (movedAway)
+        QVERIFY(QDir().rename(fixture.SettingsFolder(), fixture.SettingsFolder() + "-old"));
+    else
+        QVERIFY(QDir(fixture.SettingsFolder()).removeRecursively());
+
+    window.FormClose();
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY2(fixture.dialogs.Errors[0].contains(fixture.SettingsFolder() + " was removed or moved away while the player ran: it was made again"), qPrintable(fixture.dialogs.Errors[0]));
+    QVERIFY(!window.SaveFailedAtClose);
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/new.mp3\r\n");
+    QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", 0), 10);
 }
 
 void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside_data()
