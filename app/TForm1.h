@@ -98,8 +98,9 @@ public:
     // --- playlist/ ------------------------------------------------------------------------------
     void LoadPlaylistFile(const QString& path, const QString& baseFolder);
     void SavePlaylistFile(const QString& path);
-    // The playlist as SavePlaylistFile writes it.
-    QByteArray PlaylistFileText() const;
+    // The playlist as SavePlaylistFile writes it to path, one line per entry. Entries whose names
+    // cannot be one line (a line break, a NUL) are left out, and leftOutNote then says so.
+    QByteArray PlaylistFileText(const QString& path, QString& leftOutNote) const;
     void MoveStagedEntriesToPlaylist();
     void Image7Click();
 

@@ -45,19 +45,33 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
     ListBox3->AddItems(accepted);
 }
 
-QByteArray TForm1::PlaylistFileText() const
+QByteArray TForm1::PlaylistFileText(const QString& path, QString& leftOutNote) const
 {
     QByteArray contents;
+    qsizetype leftOut = 0;
     for (const QString& entry : ListBox1->Items()) {
-        contents.append(PathToNative(entry));
+        const QByteArray line = PathToNative(entry);
+        // A playlist line cannot hold a line break, and a NUL byte ends the text: written, such a
+        // name would become other lines and take its neighbours with it.
+        if (line.contains('\n') || line.contains('\r') || line.contains('\0')) {
+            ++leftOut;
+            continue;
+        }
+        contents.append(line);
         contents.append("\r\n");
     }
+    if (leftOut > 0)
+        leftOutNote = QStringLiteral("%1 entries were left out of %2: their names hold a line break, which a "
+                                     "playlist file cannot hold.").arg(leftOut).arg(path);
     return contents;
 }
 
 void TForm1::SavePlaylistFile(const QString& path)
 {
-    WriteFileAtomically(path, PlaylistFileText());
+    QString leftOutNote;
+    WriteFileAtomically(path, PlaylistFileText(path, leftOutNote));
+    if (!leftOutNote.isEmpty())
+        m_dialogs.ShowError(leftOutNote);
 }
 
 void TForm1::MoveStagedEntriesToPlaylist()

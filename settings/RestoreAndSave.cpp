@@ -172,7 +172,11 @@ void TForm1::FormClose()
         try {
             if (m_lastRunPlaylistUnreadable)
                 MoveAside(LastRunPlaylist(SystemDir), QStringLiteral("unreadable"));
-            WriteFileAtomically(m_settingsFolder->File(kLastRunPlaylist), PlaylistFileText());
+            const FileInFolder lastRun = m_settingsFolder->File(kLastRunPlaylist);
+            QString leftOutNote;
+            WriteFileAtomically(lastRun, PlaylistFileText(lastRun.path, leftOutNote));
+            if (!leftOutNote.isEmpty())
+                notes.append(leftOutNote);
         } catch (const PlatformError& error) {
             failures.append(error.Message());
         }

@@ -234,6 +234,45 @@ private slots:
         QCOMPARE(window.ListBox3->Items(), entries);
     }
 
+    // A name holding a line break (or a NUL byte, which ends the text) cannot be one playlist line:
+    // written as it is, it would become other lines, entries that were never in the list. It is
+    // left out with a word, and every neighbour is written; the last-run playlist the same.
+    void writerLeavesOutNamesThatCannotBeOneLine_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("CR") << "\r";
+        QTest::newRow("CR LF") << "\r\n";
+        QTest::newRow("NUL") << QString(QChar(0));
+    }
+
+    void writerLeavesOutNamesThatCannotBeOneLine()
+    {
+        QFETCH(QString, lineBreak);
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        // Each broken name's second half names a file that is there.
+        const QString broken = m_base + "first" + lineBreak + m_base + "Other.WAV";
+        const QStringList neighbours {m_base + "song.mp3", m_base + "Песня.mp3", m_base + ".hidden.mp3"};
+        window.ListBox1->AddItems({neighbours[0], broken, neighbours[1], broken + lineBreak, neighbours[2], lineBreak});
+        const QString saved = m_base + "broken names.m3u";
+        fixture.dialogs.SaveAnswers = {saved};
+        window.Image7Click();
+
+        const QByteArray base = PathToNative(m_base);
+        QCOMPARE(ReadWholeFile(saved), base + "song.mp3\r\n" + base + "Песня.mp3\r\n" + base + ".hidden.mp3\r\n");
+        QCOMPARE(fixture.dialogs.Errors.size(), 1);
+        QVERIFY2(fixture.dialogs.Errors[0].startsWith("3 entries were left out of " + saved), qPrintable(fixture.dialogs.Errors[0]));
+        window.LoadPlaylistFile(saved, m_base);
+        QCOMPARE(window.ListBox3->Items(), neighbours);
+
+        window.FormClose();
+        QCOMPARE(fixture.dialogs.Errors.size(), 2);
+        QVERIFY2(fixture.dialogs.Errors[1].startsWith("3 entries were left out of " + fixture.SettingsFolder() + "/mptemp.m3u"),
+                 qPrintable(fixture.dialogs.Errors[1]));
+        QCOMPARE(ReadWholeFile(fixture.SettingsFolder() + "/mptemp.m3u"), ReadWholeFile(saved));
+    }
+
     void writerWritesEmptyPlaylistAsEmptyFile()
     {
         WindowFixture fixture;
