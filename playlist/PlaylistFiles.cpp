@@ -33,8 +33,9 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
             candidates.append(std::move(candidate));
     });
     // Asked all at once, so that wildcard lines list their folder once for the whole file, not
-    // once per line.
-    const QList<bool> exists = FilesExist(candidates);
+    // once per line. Only a regular file (or a link to one) is a track: a line naming a folder, a
+    // pipe or a link that loops is dropped like a missing file.
+    const QList<bool> exists = FilesExist(candidates, Entries::RegularFiles);
     // Kept aside and appended in one batch at the end: fast for a hundred thousand entries, and a
     // file that fails half-way appends nothing.
     QStringList accepted;

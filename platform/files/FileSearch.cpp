@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -39,7 +41,14 @@ bool ExistsLiterally(const QString& path)
     return lstat(PathToNative(path).constData(), &status) == 0;
 }
 
-// Calls visit(name) with the bytes of every entry of the folder but "." and ".." until visit
+// A regular file, or a link that leads to one.
+bool IsRegularFileAt(int folder, const char* name)
+{
+    struct stat status;
+    return fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+// Calls visit(name, folder) with the bytes of every entry of the folder but "." and ".." until visit
 // returns false. A folder that cannot be opened or read lists nothing (or what was read before the
 // failure).
 template <typename Visit>
@@ -53,7 +62,7 @@ void ForEachEntry(const QString& folder, Visit visit)
         const QByteArrayView name(bytes);
         if (name == ".." || name == ".")
             continue;
-        if (!visit(name))
+        if (!visit(name, dirfd(directory)))
             break;
     }
     closedir(directory);
@@ -201,7 +210,7 @@ using FolderMasks = QHash<QString, QList<qsizetype>>;
 // is tried only against the masks that share its plain beginning, looked up by hashing the name's
 // beginning at each length that those beginnings have; a mask that has matched is not tried
 // again, and the listing stops once every mask has matched.
-void MatchFolder(const QString& folder, const FolderMasks& masks, QList<bool>& answers)
+void MatchFolder(const QString& folder, const FolderMasks& masks, Entries entries, QList<bool>& answers)
 {
     struct Mask {
         QStringView text;
@@ -216,8 +225,15 @@ void MatchFolder(const QString& folder, const FolderMasks& masks, QList<bool>& a
     }
     qsizetype unanswered = masks.size();
     QString folded;
-    ForEachEntry(folder, [&](QByteArrayView name) {
+    ForEachEntry(folder, [&](QByteArrayView name, int folderDescriptor) {
         FoldName(name, folded);
+        // Asked at most once per name, and only for a name that some mask matches.
+        std::optional<bool> wanted;
+        const auto isWanted = [&] {
+            if (!wanted)
+                wanted = entries == Entries::Any || IsRegularFileAt(folderDescriptor, name.data());
+            return *wanted;
+        };
         for (auto& [length, groups] : byBeginning) {
             if (length > folded.size())
                 break;
@@ -226,7 +242,7 @@ void MatchFolder(const QString& folder, const FolderMasks& masks, QList<bool>& a
                 continue;
             std::vector<Mask>& candidates = group.value();
             for (std::size_t i = 0; i < candidates.size();) {
-                if (!MatchesMask(candidates[i].text, folded)) {
+                if (!MatchesMask(candidates[i].text, folded) || !isWanted()) {
                     ++i;
                     continue;
                 }
@@ -252,7 +268,7 @@ bool FileExists(const QString& pattern)
         return ExistsLiterally(pattern);
     const QString mask = split.name.toCaseFolded();
     bool found = false;
-    ForEachEntry(split.folder, [&](QByteArrayView name) {
+    ForEachEntry(split.folder, [&](QByteArrayView name, int) {
         found = MatchesMask(mask, FoldedName(name));
         return !found;
     });
@@ -268,7 +284,7 @@ QStringList FindFiles(const QString& pattern)
         return ExistsLiterally(pattern) ? QStringList{split.name} : QStringList{};
     const QString mask = split.name.toCaseFolded();
     std::vector<Match> matches;
-    ForEachEntry(split.folder, [&](QByteArrayView name) {
+    ForEachEntry(split.folder, [&](QByteArrayView name, int) {
         QString folded = FoldedName(name);
         if (MatchesMask(mask, folded))
             matches.push_back({std::move(folded), PathFromNative(name.toByteArray())});
@@ -282,7 +298,7 @@ QStringList FindFiles(const QString& pattern)
     return names;
 }
 
-QList<bool> FilesExist(const QStringList& patterns)
+QList<bool> FilesExist(const QStringList& patterns, Entries entries)
 {
     QList<bool> answers(patterns.size(), false);
     QHash<QString, FolderMasks> masksByFolder;
@@ -292,10 +308,12 @@ QList<bool> FilesExist(const QStringList& patterns)
             continue;
         if (HasWildcard(split.name))
             masksByFolder[split.folder][split.name.toCaseFolded()].append(i);
-        else
+        else if (entries == Entries::Any)
             answers[i] = ExistsLiterally(patterns[i]);
+        else
+            answers[i] = IsRegularFileAt(AT_FDCWD, PathToNative(patterns[i]).constData());
     }
     for (auto folder = masksByFolder.cbegin(); folder != masksByFolder.cend(); ++folder)
-        MatchFolder(folder.key(), folder.value(), answers);
+        MatchFolder(folder.key(), folder.value(), entries, answers);
     return answers;
 }

@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class PlaylistFilesTest : public QObject {
@@ -43,6 +44,10 @@ private slots:
         QVERIFY(QDir(m_base).mkpath("Album.mp3"));
         QVERIFY(QDir(m_base).mkpath("sub"));
         WriteFileAtomically(m_base + "sub/inner.mp3", "media");
+        QCOMPARE(mkfifo(PathToNative(m_base + "pipe.mp3").constData(), 0600), 0);
+        QVERIFY(QFile::link(m_base + "song.mp3", m_base + "link.mp3"));
+        QVERIFY(QFile::link(m_base + "loop.mp3", m_base + "loop.mp3"));
+        QVERIFY(QFile::link(m_base + "gone.mp3", m_base + "dangling.mp3"));
     }
 
     // The text in UTF-16 of the given byte order after its byte-order mark, code units as they are
@@ -83,7 +88,13 @@ private slots:
         QTest::newRow("blanks are part of the name")
             << QByteArray("song.mp3 \r\n") << QStringList {};
         QTest::newRow("hidden file") << QByteArray(".hidden.mp3") << QStringList {".hidden.mp3"};
-        QTest::newRow("a folder is an entry") << QByteArray("Album.mp3\r\n") << QStringList {"Album.mp3"};
+        // Only a regular file, or a link to one, is a track: "/." repeated would fill the list with
+        // a folder, and a pipe would block the engine.
+        QTest::newRow("folders, pipes and links that lead nowhere are dropped")
+            << QByteArray("/.\r\n.\r\nAlbum.mp3\r\nsub\r\npipe.mp3\r\nloop.mp3\r\ndangling.mp3\r\nlink.mp3\r\n/.\r\n")
+            << QStringList {"link.mp3"};
+        QTest::newRow("wildcards matching folders and pipes only") << QByteArray("Album.*\r\nPIPE.*\r\nloo?.mp3\r\nsu*\r\n")
+                                                                   << QStringList {};
         QTest::newRow("relative line into a subfolder") << QByteArray("sub/inner.mp3") << QStringList {"sub/inner.mp3"};
         QTest::newRow("Windows separators in relative lines")
             << QByteArray("sub\\inner.mp3\r\n") << QStringList {"sub/inner.mp3"};
