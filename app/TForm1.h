@@ -236,6 +236,8 @@ private:
     bool m_settingsFolderRefused = false;
     // settings/: the settings folder, held open from the start; the close writes into it.
     std::unique_ptr<HeldSettingsFolder> m_settingsFolder;
+    // settings/: where a second window on the same settings folder saves its playlist.
+    QString SecondWindowPlaylist() const;
 
     // playlist/: files given to the program before the restore has run, opened right after it.
     struct GivenFiles {

@@ -28,6 +28,17 @@ QString LastRunPlaylist(const QString& settingsFolder)
 
 } // namespace
 
+// Where a second window saves its list: the first name "mptemp-window-N.m3u" (N from 2) not yet
+// taken, so that neither the first window's list nor an earlier second window's is replaced.
+QString TForm1::SecondWindowPlaylist() const
+{
+    for (int number = 2;; ++number) {
+        const QString name = QStringLiteral("mptemp-window-%1.m3u").arg(number);
+        if (!FileExists(SystemDir + u'/' + name))
+            return name;
+    }
+}
+
 // A last-run playlist will be restored: the engine starts now, beside the window's own start, so
 // that the first track (played at once with autoplay, or at the first Play) does not wait for it.
 // Without one nothing is loaded, and the program stays small at idle.
@@ -61,6 +72,14 @@ void TForm1::FormActivate()
         Panel3->hide();
         return;
     }
+    // A second window on the same folder (the first did not answer the launch in time) keeps the
+    // first window's settings and last playlist as they are: it says so now, and saves its own
+    // list beside them at close.
+    if (m_settingsFolder->HeldByAnotherWindow())
+        m_dialogs.ShowMessage(QStringLiteral("Another window of the player is open on the settings folder %1. "
+                                             "This second window leaves that window's settings and playlist as "
+                                             "they are: at its close, its own playlist is saved beside them in a "
+                                             "file of its own.").arg(SystemDir));
     // A save that was killed half-way leaves its temporary file behind; nothing else removes it.
     RemoveLeftoverTemporaryFiles(m_settingsFolder->File(kSettingsFile));
     RemoveLeftoverTemporaryFiles(m_settingsFolder->File(kLastRunPlaylist));
@@ -147,7 +166,8 @@ void TForm1::FormClose()
         failures.append(error.Message());
         folderHeld = false;
     }
-    if (folderHeld) {
+    const bool secondWindow = m_settingsFolder->HeldByAnotherWindow();
+    if (folderHeld && !secondWindow) {
         try {
             // The six keys go to the file together: a crash while saving leaves the old settings or
             // the new ones, never some of each.
@@ -172,16 +192,21 @@ void TForm1::FormClose()
         try {
             if (m_lastRunPlaylistUnreadable)
                 MoveAside(LastRunPlaylist(SystemDir), QStringLiteral("unreadable"));
-            const FileInFolder lastRun = m_settingsFolder->File(kLastRunPlaylist);
+            const FileInFolder lastRun = m_settingsFolder->File(secondWindow ? SecondWindowPlaylist() : kLastRunPlaylist);
             QString leftOutNote;
             WriteFileAtomically(lastRun, PlaylistFileText(lastRun.path, leftOutNote));
             if (!leftOutNote.isEmpty())
                 notes.append(leftOutNote);
+            if (secondWindow)
+                notes.append(QStringLiteral("This was a second window on the settings folder %1: its playlist "
+                                            "was saved as %2, and the first window's settings and playlist were "
+                                            "left as they are.").arg(SystemDir, lastRun.path));
         } catch (const PlatformError& error) {
             failures.append(error.Message());
         }
     }
 
+    m_settingsFolder->LetGo();
     SaveFailedAtClose = !failures.isEmpty();
     if (!failures.isEmpty() || !notes.isEmpty())
         m_dialogs.ShowError((notes + failures).join(u'\n'));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -123,6 +124,7 @@ HeldSettingsFolder::HeldSettingsFolder(const QString& path) : m_path(path)
 {
     const CheckedFolder folder = OpenChecked(path);
     m_descriptor = folder.descriptor;
+    TakeFirstWindowsLock();
     if (!folder.reason.isEmpty())
         m_refusal = QStringLiteral("The settings folder %1 is not used: %2. The player starts with the default "
                                    "settings and saves nothing in this run.").arg(path, folder.reason);
@@ -155,11 +157,27 @@ QString HeldSettingsFolder::HoldAgainIfGone()
     if (m_descriptor >= 0)
         close(m_descriptor);
     m_descriptor = folder.descriptor;
+    if (!m_heldByAnotherWindow)
+        TakeFirstWindowsLock();
     return folder.made
         ? QStringLiteral("The settings folder %1 was removed or moved away while the player ran: it was made again, and the "
                          "settings and the playlist of this run are saved in it.").arg(m_path)
         : QStringLiteral("The settings folder %1 was moved or replaced while the player ran: the settings and "
                          "the playlist of this run are saved in the folder now in its place.").arg(m_path);
+}
+
+// An advisory lock on the folder itself: it needs no file of its own, and the system lets it go
+// when the program ends in any way, a crash included.
+void HeldSettingsFolder::TakeFirstWindowsLock()
+{
+    if (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        m_heldByAnotherWindow = true;
+}
+
+void HeldSettingsFolder::LetGo()
+{
+    if (m_descriptor >= 0 && !m_heldByAnotherWindow)
+        flock(m_descriptor, LOCK_UN);
 }
 
 FileInFolder HeldSettingsFolder::File(const QString& name) const

@@ -40,8 +40,17 @@ public:
     // The file of that name in the held folder.
     FileInFolder File(const QString& name) const;
 
+    // Another window of the player was started on this folder first and has not closed yet: the
+    // first window holds a lock on the folder from its start until LetGo.
+    bool HeldByAnotherWindow() const { return m_heldByAnotherWindow; }
+    // After the close has saved: a window started from now on is a first one again.
+    void LetGo();
+
 private:
+    void TakeFirstWindowsLock();
+
     QString m_path;
     QString m_refusal;
     int m_descriptor = -1;
+    bool m_heldByAnotherWindow = false;
 };

@@ -87,6 +87,8 @@ private slots:
     void garbageSettingsGiveDefaultsAndAreKept();
     void settingsFolderThatCannotBeCreated();
     void settingsFolderGoneWhileRunningIsMadeAgain_data();
+    void secondWindowKeepsTheFirstWindowsList_data();
+    void secondWindowKeepsTheFirstWindowsList();
     void settingsFolderGoneWhileRunningIsMadeAgain();
     void unreadableLastRunPlaylistIsReportedAndMovedAside_data();
     void unreadableLastRunPlaylistIsReportedAndMovedAside();
@@ -411,6 +413,49 @@ void RestoreAndSaveTest::settingsFolderGoneWhileRunningIsMadeAgain()
     QVERIFY(!window.SaveFailedAtClose);
     QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/new.mp3\r\n");
     QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", 0), 10);
+}
+
+void RestoreAndSaveTest::secondWindowKeepsTheFirstWindowsList_data()
+{
+    QTest::addColumn<bool>("firstClosesFirst");
+    QTest::newRow("the first window closes first") << true;
+    QTest::newRow("the second window closes first") << false;
+}
+
+// A launch beside a player that did not answer in time opens a second window on the same settings
+// folder. Whichever closes last, the first window's list and settings stay, the second says that
+// it is a second window, and its own list is saved beside them.
+void RestoreAndSaveTest::secondWindowKeepsTheFirstWindowsList()
+{
+    QFETCH(bool, firstClosesFirst);
+    WindowFixture first(WithFiles(kFirstRunSettings, "/music/old.mp3\r\n"));
+    first.window->FormActivate();
+    AddEntries(*first.window, {"/music/first.mp3"});
+    first.window->RadioButton3->click();
+
+    WindowFixture second([&](WindowFixture&) { qputenv("XDG_CONFIG_HOME", first.configHome.path().toUtf8()); });
+    second.window->FormActivate();
+    QCOMPARE(second.dialogs.Messages.size(), 1);
+    QVERIFY2(second.dialogs.Messages[0].contains("Another window of the player is open on the settings folder "
+                                                 + first.SettingsFolder()), qPrintable(second.dialogs.Messages[0]));
+    AddEntries(*second.window, {"/music/second.mp3"});
+    second.window->RadioButton1->click();
+
+    if (firstClosesFirst) {
+        first.window->FormClose();
+        second.window->FormClose();
+    } else {
+        second.window->FormClose();
+        first.window->FormClose();
+    }
+    QVERIFY(first.dialogs.Errors.isEmpty());
+    QCOMPARE(Contents(LastRunPlaylist(first)), "/music/first.mp3\r\n");
+    QCOMPARE(TIniFile(SettingsFile(first)).ReadInteger("MP", "povtor", 0), 10);
+    const QString secondList = first.SettingsFolder() + "/mptemp-window-2.m3u";
+    QCOMPARE(Contents(secondList), "/music/second.mp3\r\n");
+    QCOMPARE(second.dialogs.Errors.size(), 1);
+    QVERIFY2(second.dialogs.Errors[0].contains(secondList), qPrintable(second.dialogs.Errors[0]));
+    QVERIFY(!second.window->SaveFailedAtClose);
 }
 
 void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside_data()
