@@ -190,7 +190,7 @@ void TForm1::FormClose()
 
     if (folderHeld) {
         try {
-            if (m_lastRunPlaylistUnreadable)
+            if (m_lastRunPlaylistUnreadable && !secondWindow)
                 MoveAside(LastRunPlaylist(SystemDir), QStringLiteral("unreadable"));
             const FileInFolder lastRun = m_settingsFolder->File(secondWindow ? SecondWindowPlaylist() : kLastRunPlaylist);
             QString leftOutNote;
