@@ -132,6 +132,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 
     // Where the settings live; the settings file's path is kept in Button1's caption.
     SystemDir = SettingsFolder();
+    m_settingsFolder = std::make_unique<HeldSettingsFolder>(SystemDir);
     Button1->setText(SystemDir);
     Button1->setText(Button1->text() + QStringLiteral("/"));
     Button1->setText(Button1->text() + QStringLiteral("mpsett.ini"));

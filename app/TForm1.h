@@ -13,8 +13,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class HeldSettingsFolder;
 struct THintInfo;
 
 // The platform services a window works with. The program passes the real ones; tests pass fakes.
@@ -134,7 +136,9 @@ public:
     };
     void LoadPlaylistFile(const QString& path, const QString& baseFolder, QList<AbsentEntry>* absent = nullptr);
     void SavePlaylistFile(const QString& path);
-    void WritePlaylistFile(const QString& path, const QStringList& entries);
+    // A playlist file's text for path, one line per entry. Entries whose names cannot be one line
+    // (a line break, a NUL) are left out, and leftOutNote then says so.
+    QByteArray PlaylistFileText(const QString& path, const QStringList& entries, QString& leftOutNote) const;
     void MoveStagedEntriesToPlaylist();
     void Image7Click();
 
@@ -291,6 +295,10 @@ private:
     QList<AbsentEntry> m_absentAtRestore;
     QStringList LastRunEntries() const;
     void ForgetEntriesAbsentAtRestore();
+    // settings/: the settings folder, held open from the start; the close writes into it.
+    std::unique_ptr<HeldSettingsFolder> m_settingsFolder;
+    // settings/: where a second window on the same settings folder saves its playlist.
+    QString SecondWindowPlaylist() const;
 
     // playlist/: files given to the program before the restore has run, opened right after it.
     struct GivenFiles {

@@ -5,27 +5,32 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QVariant>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
 const QString kName = QStringLiteral("org.brovex.Player");
 const QString kObjectPath = QStringLiteral("/org/brovex/Player");
 constexpr int kHandOverMilliseconds = 2000;
+// A launch that gave up never confirms: its files are forgotten after this long, by this player's
+// own clock. A confirmed hand-over opens however late its confirmation is read.
+constexpr int kForgetUnconfirmedMilliseconds = 60000;
 const QString kOtherSettings = QStringLiteral("the running player keeps its settings in another folder; opening a window of its own");
 const QString kNoAnswer = QStringLiteral("the running player did not answer within 2 s; opening a window of its own");
 
 // A request on the local socket: a 4-byte big-endian length, then that many bytes: 'e' (enqueue)
-// or 'o' (open), the 8-byte big-endian time the launch gives up at (see Open), the settings folder
-// and then the paths, each ended by a NUL byte. The answer is one byte: 'k' taken, 'n' not (another
-// settings folder). Requests larger than this are refused.
+// or 'o' (open), the settings folder and then the paths, each ended by a NUL byte. The answer is
+// one byte: 'k' taken, 'n' not (another settings folder). A launch that had 'k' in time then sends
+// 'c' (confirmed) and ends. Requests larger than this are refused.
 constexpr quint32 kMaximumRequest = 16 * 1024 * 1024;
 
 QByteArray JoinPaths(const QStringList& paths)
@@ -71,23 +76,42 @@ SingleInstance::Outcome SingleInstance::Start(const QStringList& paths, bool enq
     return StartOnSocket(joined, enqueue);
 }
 
-bool SingleInstance::Open(const QByteArray& paths, bool enqueue, qlonglong givenUpAt, const QByteArray& settingsFolder)
+qulonglong SingleInstance::Open(const QByteArray& paths, bool enqueue, const QByteArray& settingsFolder)
 {
     if (settingsFolder != m_settingsFolder)
-        return false;
-    if (QDateTime::currentMSecsSinceEpoch() > givenUpAt)
-        return true;
-    // The caller gets its answer now; the window takes the files when the event loop comes round,
-    // so that an error box they cause never keeps the other launch waiting.
-    const QStringList split = SplitPaths(paths);
-    QTimer::singleShot(0, this, [this, split, enqueue] { emit FilesHandedOver(split, enqueue); });
-    return true;
+        return 0;
+    return Offer({SplitPaths(paths), enqueue});
+}
+
+void SingleInstance::Confirm(qulonglong handOver)
+{
+    Take(handOver);
+}
+
+qulonglong SingleInstance::Offer(const HandOver& handOver)
+{
+    const qulonglong number = ++m_lastHandOver;
+    m_unconfirmed.insert(number, handOver);
+    QTimer::singleShot(kForgetUnconfirmedMilliseconds, this, [this, number] { m_unconfirmed.remove(number); });
+    return number;
+}
+
+void SingleInstance::Take(qulonglong handOver)
+{
+    const auto found = m_unconfirmed.constFind(handOver);
+    if (found == m_unconfirmed.cend())
+        return;
+    const HandOver files = *found;
+    m_unconfirmed.erase(found);
+    // The launch has ended or is ending; the window takes the files when the event loop comes
+    // round, so that an error box they cause never keeps anyone waiting.
+    QTimer::singleShot(0, this, [this, files] { emit FilesHandedOver(files.paths, files.enqueue); });
 }
 
 SingleInstance::Outcome SingleInstance::StartOnBus(const QByteArray& paths, bool enqueue)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const qlonglong givenUpAt = QDateTime::currentMSecsSinceEpoch() + kHandOverMilliseconds;
+    const QDeadlineTimer deadline(kHandOverMilliseconds);
     // The object is there before the name: a launch that finds the name finds the object too.
     if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots)) {
         m_problem = QStringLiteral("cannot offer the hand-over on the session bus");
@@ -105,12 +129,22 @@ SingleInstance::Outcome SingleInstance::StartOnBus(const QByteArray& paths, bool
             return Outcome::Running;
 
         QDBusMessage call = QDBusMessage::createMethodCall(kName, kObjectPath, kName, QStringLiteral("Open"));
-        call << paths << enqueue << givenUpAt << m_settingsFolder;
-        const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverMilliseconds);
-        if (answer.type() == QDBusMessage::ReplyMessage) {
-            if (answer.arguments().value(0).toBool())
+        call << paths << enqueue << m_settingsFolder;
+        const QDBusMessage answer = bus.call(call, QDBus::Block, int(std::max<qint64>(1, deadline.remainingTime())));
+        if (answer.type() == QDBusMessage::ReplyMessage && !deadline.hasExpired()) {
+            const qulonglong handOver = answer.arguments().value(0).toULongLong();
+            if (handOver != 0) {
+                // Sent before this launch ends; whenever the player reads it, the files open.
+                QDBusMessage confirm = QDBusMessage::createMethodCall(kName, kObjectPath, kName, QStringLiteral("Confirm"));
+                confirm << handOver;
+                bus.call(confirm, QDBus::Block, kHandOverMilliseconds);
                 return Outcome::HandedOver;
+            }
             m_problem = kOtherSettings;
+            break;
+        }
+        if (answer.type() == QDBusMessage::ReplyMessage) {
+            m_problem = kNoAnswer;
             break;
         }
         if (answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
@@ -135,7 +169,6 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
     }
     const QString socketPath = folder + QLatin1Char('/') + kName;
     const QDeadlineTimer deadline(kHandOverMilliseconds);
-    const qlonglong givenUpAt = QDateTime::currentMSecsSinceEpoch() + kHandOverMilliseconds;
 
     // Two launches at once: the lock lets one of them look and claim at a time. A lock left by a
     // player that died is taken over.
@@ -148,8 +181,7 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (socket.waitForConnected(int(deadline.remainingTime()))) {
-        QByteArray request(1 + 8, enqueue ? 'e' : 'o');
-        qToBigEndian(quint64(givenUpAt), request.data() + 1);
+        QByteArray request(1, enqueue ? 'e' : 'o');
         request.append(m_settingsFolder).append('\0').append(paths);
         QByteArray length(4, '\0');
         qToBigEndian(quint32(request.size()), length.data());
@@ -159,8 +191,15 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
                 break;
         }
         const QByteArray answer = socket.read(1);
-        if (answer == "k")
+        if (answer == "k" && !deadline.hasExpired()) {
+            socket.write("c");
+            socket.waitForBytesWritten(kHandOverMilliseconds);
             return Outcome::HandedOver;
+        }
+        if (answer == "k") {
+            m_problem = kNoAnswer;
+            return Outcome::Alone;
+        }
         m_problem = answer == "n" ? kOtherSettings : kNoAnswer;
         return Outcome::Alone;
     }
@@ -188,10 +227,17 @@ SingleInstance::Outcome SingleInstance::StartOnSocket(const QByteArray& paths, b
 
 void SingleInstance::ReadRequest(QLocalSocket* client)
 {
+    // After the answer: the launch's confirmation, or nothing when it gave up.
+    const QVariant offered = client->property("handOver");
+    if (offered.isValid()) {
+        if (client->read(1) == "c")
+            Take(offered.toULongLong());
+        return;
+    }
     if (client->bytesAvailable() < 4)
         return;
     const quint32 length = qFromBigEndian<quint32>(client->peek(4).constData());
-    if (length < 1 + 8 || length > kMaximumRequest) {
+    if (length < 1 || length > kMaximumRequest) {
         client->abort();
         return;
     }
@@ -199,14 +245,16 @@ void SingleInstance::ReadRequest(QLocalSocket* client)
         return;
     client->read(4);
     const QByteArray request = client->read(length);
-    const qsizetype folderEnd = request.indexOf('\0', 1 + 8);
+    const qsizetype folderEnd = request.indexOf('\0', 1);
     if (folderEnd < 0) {
         client->abort();
         return;
     }
-    const bool taken = Open(request.sliced(folderEnd + 1), request.front() == 'e',
-                            qlonglong(qFromBigEndian<quint64>(request.constData() + 1)),
-                            request.sliced(1 + 8, folderEnd - (1 + 8)));
-    client->write(taken ? "k" : "n");
+    const qulonglong handOver = Open(request.sliced(folderEnd + 1), request.front() == 'e', request.sliced(1, folderEnd - 1));
+    if (handOver != 0)
+        client->setProperty("handOver", handOver);
+    client->write(handOver != 0 ? "k" : "n");
     client->flush();
+    if (handOver != 0 && client->bytesAvailable() > 0)
+        ReadRequest(client);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -102,10 +103,10 @@ void KeepingViewsParallel(TForm1& form, Operation operation)
 
 } // namespace
 
-// Appends chosen files (playlists expanded, with baseFolder as the base of their relative lines),
-// rebuilds the names and selects the first entry. The caller has emptied ListBox2 or kept it
-// parallel to ListBox1. Chosen files are taken as they are: a name typed in the dialog may not exist
-// yet, and only playing it will tell.
+// Appends chosen files (playlists expanded, with baseFolder as the base of their relative lines,
+// or each playlist's own folder when baseFolder is empty), rebuilds the names and selects the first
+// entry. The caller has emptied ListBox2 or kept it parallel to ListBox1. Chosen files are taken as
+// they are: a name typed in the dialog may not exist yet, and only playing it will tell.
 void TForm1::AddChosenFiles(const QStringList& files, const QString& baseFolder)
 {
     KeepingViewsParallel(*this, [&] {
@@ -114,7 +115,7 @@ void TForm1::AddChosenFiles(const QStringList& files, const QString& baseFolder)
             if (IsPlaylist(path)) {
                 ListBox1->AddItems(media);
                 media.clear();
-                LoadPlaylistFile(path, baseFolder);
+                LoadPlaylistFile(path, baseFolder.isEmpty() ? FolderOf(path) : baseFolder);
                 ListBox1->AddItems(ListBox3->Items());
                 ListBox3->Clear();
             } else {
@@ -239,13 +240,23 @@ void TForm1::AddFolderFiles(const QString& folder)
 // that a playlist's relative lines are read against its own folder.
 void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
 {
+    // Each run of files between folders is added as one change of the lists: one layout and one
+    // selection, not one per path, so that a hundred thousand paths take a moment, not minutes.
     const auto append = [&] {
+        QStringList files;
+        const auto addFiles = [&] {
+            if (!files.isEmpty())
+                AddChosenFiles(std::exchange(files, {}), QString());
+        };
         for (const QString& path : paths) {
-            if (FolderExists(path))
+            if (FolderExists(path)) {
+                addFiles();
                 AddFolderFiles(path);
-            else
-                AddChosenFiles({path}, FolderOf(path));
+            } else {
+                files.append(path);
+            }
         }
+        addFiles();
     };
     // The count is written also when a playlist among the paths cannot be read: the entries read
     // before it stay, and the label counts them.

@@ -33,8 +33,9 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder, QL
             candidates.append(std::move(candidate));
     });
     // Asked all at once, so that wildcard lines list their folder once for the whole file, not
-    // once per line.
-    const QList<bool> exists = FilesExist(candidates);
+    // once per line. Only a regular file (or a link to one) is a track: a line naming a folder, a
+    // pipe or a link that loops is dropped like a missing file.
+    const QList<bool> exists = FilesExist(candidates, Entries::RegularFiles);
     // Kept aside and appended in one batch at the end: fast for a hundred thousand entries, and a
     // file that fails half-way appends nothing.
     QStringList accepted;
@@ -47,19 +48,33 @@ void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder, QL
     ListBox3->AddItems(accepted);
 }
 
-void TForm1::SavePlaylistFile(const QString& path)
-{
-    WritePlaylistFile(path, ListBox1->Items());
-}
-
-void TForm1::WritePlaylistFile(const QString& path, const QStringList& entries)
+QByteArray TForm1::PlaylistFileText(const QString& path, const QStringList& entries, QString& leftOutNote) const
 {
     QByteArray contents;
+    qsizetype leftOut = 0;
     for (const QString& entry : entries) {
-        contents.append(PathToNative(entry));
+        const QByteArray line = PathToNative(entry);
+        // A playlist line cannot hold a line break, and a NUL byte ends the text: written, such a
+        // name would become other lines and take its neighbours with it.
+        if (line.contains('\n') || line.contains('\r') || line.contains('\0')) {
+            ++leftOut;
+            continue;
+        }
+        contents.append(line);
         contents.append("\r\n");
     }
-    WriteFileAtomically(path, contents);
+    if (leftOut > 0)
+        leftOutNote = QStringLiteral("%1 записей не попали в %2: в их именах есть перевод строки, а в файле "
+                                     "плейлиста его быть не может.").arg(leftOut).arg(path);
+    return contents;
+}
+
+void TForm1::SavePlaylistFile(const QString& path)
+{
+    QString leftOutNote;
+    WriteFileAtomically(path, PlaylistFileText(path, ListBox1->Items(), leftOutNote));
+    if (!leftOutNote.isEmpty())
+        m_dialogs.ShowError(leftOutNote);
 }
 
 void TForm1::MoveStagedEntriesToPlaylist()

@@ -18,13 +18,26 @@ namespace {
 
 const QString kForm = QStringLiteral("Form");
 const QString kModes = QStringLiteral("MP");
+const QString kSettingsFile = QStringLiteral("mpsett.ini");
+const QString kLastRunPlaylist = QStringLiteral("mptemp.m3u");
 
 QString LastRunPlaylist(const QString& settingsFolder)
 {
-    return settingsFolder + QStringLiteral("/mptemp.m3u");
+    return settingsFolder + u'/' + kLastRunPlaylist;
 }
 
 } // namespace
+
+// Where a second window saves its list: the first name "mptemp-window-N.m3u" (N from 2) not yet
+// taken, so that neither the first window's list nor an earlier second window's is replaced.
+QString TForm1::SecondWindowPlaylist() const
+{
+    for (int number = 2;; ++number) {
+        const QString name = QStringLiteral("mptemp-window-%1.m3u").arg(number);
+        if (!FileExists(SystemDir + u'/' + name))
+            return name;
+    }
+}
 
 // A last-run playlist will be restored: the engine starts now, beside the window's own start, so
 // that the first track (played at once with autoplay, or at the first Play) does not wait for it.
@@ -63,22 +76,29 @@ void TForm1::FormActivate()
 }
 
 // A folder that others control is not touched in this run: the player starts with the defaults,
-// says once why, and saves nothing at close.
+// says once why, and saves nothing at close. A second window on the same folder (the first did
+// not answer the launch in time) keeps the first window's settings and last playlist as they are:
+// it says so now, and saves its own list beside them at close.
 bool TForm1::AcceptSettingsFolder()
 {
-    const QString refusal = SettingsFolderRefusal(SystemDir);
-    if (refusal.isEmpty())
-        return true;
-    m_settingsFolderRefused = true;
-    m_dialogs.ShowError(refusal);
-    return false;
+    const QString refusal = m_settingsFolder->Refusal();
+    if (!refusal.isEmpty()) {
+        m_settingsFolderRefused = true;
+        m_dialogs.ShowError(refusal);
+        return false;
+    }
+    if (m_settingsFolder->HeldByAnotherWindow())
+        m_dialogs.ShowMessage(QStringLiteral("Плеер уже открыт в другом окне с каталогом настроек %1. Это второе "
+                                             "окно не тронет настройки и плейлист того окна: при закрытии оно "
+                                             "сохранит свой плейлист рядом, в отдельный файл.").arg(SystemDir));
+    return true;
 }
 
 // A save that was killed half-way leaves its temporary file behind; nothing else removes it.
 void TForm1::RemoveTemporariesOfKilledSaves()
 {
-    RemoveLeftoverTemporaryFiles(Button1->text());
-    RemoveLeftoverTemporaryFiles(LastRunPlaylist(SystemDir));
+    RemoveLeftoverTemporaryFiles(m_settingsFolder->File(kSettingsFile));
+    RemoveLeftoverTemporaryFiles(m_settingsFolder->File(kLastRunPlaylist));
 }
 
 // The window's position and the four modes. A settings file that is missing, unreadable or garbage
@@ -163,37 +183,61 @@ void TForm1::FormClose()
     }
 
     // A file that cannot be written does not stop the steps after it: they still run, and every
-    // failure is reported together, once, before the program ends.
+    // failure is reported together, once, before the program ends. Both files are written into the
+    // folder held since the start, so a folder renamed or swapped for a link meanwhile redirects
+    // nothing; a folder removed meanwhile is made again first.
     QStringList failures;
+    QStringList notes;
+    bool folderHeld = true;
     try {
-        // The keys go to the file together: a crash while saving leaves the old settings or
-        // the new ones, never some of each.
-        TIniFile settings(Button1->text());
-        const QPoint position = WindowPositionToSave();
-        settings.WriteValues(QList<TIniFile::Setting> {
-            {kForm, QStringLiteral("left"), position.x()},
-            {kForm, QStringLiteral("top"), position.y()},
-            {kModes, QStringLiteral("random"), RandomOrder},
-            {kModes, QStringLiteral("povtor"), static_cast<int>(RepeatMode)},
-            {kModes, QStringLiteral("list"), ShowFullPaths},
-            {kModes, QStringLiteral("autoplay"), AutoPlay},
-        } + KeptBetweenRuns());
+        if (const QString note = m_settingsFolder->HoldAgainIfGone(); !note.isEmpty())
+            notes.append(note);
     } catch (const PlatformError& error) {
         failures.append(error.Message());
+        folderHeld = false;
+    }
+    const bool secondWindow = m_settingsFolder->HeldByAnotherWindow();
+    if (folderHeld && !secondWindow) {
+        try {
+            // The keys go to the file together: a crash while saving leaves the old settings or the
+            // new ones, never some of each.
+            TIniFile settings(m_settingsFolder->File(kSettingsFile));
+            const QPoint position = WindowPositionToSave();
+            settings.WriteValues(QList<TIniFile::Setting> {
+                {kForm, QStringLiteral("left"), position.x()},
+                {kForm, QStringLiteral("top"), position.y()},
+                {kModes, QStringLiteral("random"), RandomOrder},
+                {kModes, QStringLiteral("povtor"), static_cast<int>(RepeatMode)},
+                {kModes, QStringLiteral("list"), ShowFullPaths},
+                {kModes, QStringLiteral("autoplay"), AutoPlay},
+            } + KeptBetweenRuns());
+        } catch (const PlatformError& error) {
+            failures.append(error.Message());
+        }
     }
 
     RestoreStartVolume();
 
-    try {
-        const QString lastRun = LastRunPlaylist(SystemDir);
-        if (m_lastRunPlaylistUnreadable)
-            MoveAside(lastRun, QStringLiteral("unreadable"));
-        WritePlaylistFile(lastRun, LastRunEntries());
-    } catch (const PlatformError& error) {
-        failures.append(error.Message());
+    if (folderHeld) {
+        try {
+            if (m_lastRunPlaylistUnreadable && !secondWindow)
+                MoveAside(LastRunPlaylist(SystemDir), QStringLiteral("unreadable"));
+            const FileInFolder lastRun = m_settingsFolder->File(secondWindow ? SecondWindowPlaylist() : kLastRunPlaylist);
+            QString leftOutNote;
+            WriteFileAtomically(lastRun, PlaylistFileText(lastRun.path, LastRunEntries(), leftOutNote));
+            if (!leftOutNote.isEmpty())
+                notes.append(leftOutNote);
+            if (secondWindow)
+                notes.append(QStringLiteral("Это было второе окно с каталогом настроек %1: его плейлист сохранён "
+                                            "как %2, а настройки и плейлист первого окна остались как были.")
+                                 .arg(SystemDir, lastRun.path));
+        } catch (const PlatformError& error) {
+            failures.append(error.Message());
+        }
     }
 
+    m_settingsFolder->LetGo();
     SaveFailedAtClose = !failures.isEmpty();
-    if (SaveFailedAtClose)
-        m_dialogs.ShowError(failures.join(u'\n'));
+    if (!failures.isEmpty() || !notes.isEmpty())
+        m_dialogs.ShowError((notes + failures).join(u'\n'));
 }

@@ -6,10 +6,14 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -39,7 +43,14 @@ bool ExistsLiterally(const QString& path)
     return lstat(PathToNative(path).constData(), &status) == 0;
 }
 
-// Calls visit(name) with the bytes of every entry of the folder but "." and ".." until visit
+// A regular file, or a link that leads to one.
+bool IsRegularFileAt(int folder, const char* name)
+{
+    struct stat status;
+    return fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+// Calls visit(name, folder) with the bytes of every entry of the folder but "." and ".." until visit
 // returns false. A folder that cannot be opened or read lists nothing (or what was read before the
 // failure).
 template <typename Visit>
@@ -53,7 +64,7 @@ void ForEachEntry(const QString& folder, Visit visit)
         const QByteArrayView name(bytes);
         if (name == ".." || name == ".")
             continue;
-        if (!visit(name))
+        if (!visit(name, dirfd(directory)))
             break;
     }
     closedir(directory);
@@ -184,49 +195,128 @@ bool ComesBefore(const Match& a, const Match& b)
     return a.name < b.name;
 }
 
-// Length of a mask's plain beginning, up to its first wildcard: only a name that begins the same
-// can match the mask.
-qsizetype PlainBeginningLength(QStringView mask)
+bool IsWildcard(QChar c)
 {
-    qsizetype length = 0;
-    while (length < mask.size() && mask[length] != u'*' && mask[length] != u'?')
-        ++length;
-    return length;
+    return c == u'*' || c == u'?';
 }
+
+// Where a mask's fixed text (a run without wildcards) must appear in a name that matches it.
+enum class Anchor { Beginning, Ending, Anywhere };
+
+struct FixedPart {
+    Anchor anchor;
+    qsizetype from;
+    qsizetype length; // 0: the mask has no fixed text at all ("*", "???")
+};
+
+// The runs of a mask without wildcards: each is text that a name must hold to match the mask.
+std::vector<FixedPart> FixedPartsOf(QStringView mask)
+{
+    std::vector<FixedPart> parts;
+    for (qsizetype from = 0; from < mask.size();) {
+        qsizetype to = from;
+        while (to < mask.size() && !IsWildcard(mask[to]))
+            ++to;
+        if (to > from) {
+            const Anchor anchor = from == 0 ? Anchor::Beginning : to == mask.size() ? Anchor::Ending : Anchor::Anywhere;
+            parts.push_back({anchor, from, to - from});
+        }
+        from = to + 1;
+    }
+    return parts;
+}
+
+// The characters that begin a fixed part filed to be found anywhere in a name, one bit per pair
+// of UTF-16 units (folded into 16 bits): most positions of a name begin no such part, and one
+// test of a bit passes them over without hashing the text that follows.
+class PartBeginnings {
+public:
+    void Add(QStringView part) { m_bits[Key(part, 0)] = true; }
+    bool MayBeginAt(QStringView name, qsizetype at) const { return m_bits[Key(name, at)]; }
+
+private:
+    static std::size_t Key(QStringView text, qsizetype at)
+    {
+        const char16_t second = at + 1 < text.size() ? text[at + 1].unicode() : u'\0';
+        return (std::size_t(text[at].unicode()) * 31 + second) & 0xFFFF;
+    }
+    std::bitset<0x10000> m_bits;
+};
 
 // Case-folded masks of one folder, each with the indexes of the patterns that hold it.
 using FolderMasks = QHash<QString, QList<qsizetype>>;
 
-// Lists the folder once and sets the answer of every pattern whose mask a name matches. Each name
-// is tried only against the masks that share its plain beginning, looked up by hashing the name's
-// beginning at each length that those beginnings have; a mask that has matched is not tried
-// again, and the listing stops once every mask has matched.
-void MatchFolder(const QString& folder, const FolderMasks& masks, QList<bool>& answers)
+// Lists the folder once and sets the answer of every pattern whose mask a name matches. Each mask
+// is filed under one of its fixed parts, and each name is tried only against the masks whose
+// fixed part it holds, looked up by hashing the name's beginning, ending or inner text at each
+// length that those parts have. Only masks without fixed text ("*", "?*?") are tried against every
+// name. A mask that has matched is not tried again, and the listing stops once every mask has
+// matched. So a playlist of thousands of wildcard lines over one big folder costs about one
+// listing of that folder, whether its masks begin with "*" or not.
+void MatchFolder(const QString& folder, const FolderMasks& masks, Entries entries, QList<bool>& answers)
 {
     struct Mask {
         QStringView text;
         const QList<qsizetype>* patterns;
     };
-    // By the length of the plain beginning (shortest first), then by the beginning itself.
-    std::map<qsizetype, QHash<QStringView, std::vector<Mask>>> byBeginning;
+    using Groups = QHash<QStringView, std::vector<Mask>>;
+    // For each anchor: by the length of the fixed part (shortest first), then by the part itself.
+    std::map<qsizetype, Groups> byBeginning;
+    std::map<qsizetype, Groups> byEnding;
+    std::map<qsizetype, Groups> anywhere;
+    // A part of one character is found by its first unit alone: its "second" is any.
+    PartBeginnings anywhereBeginnings;
+    PartBeginnings endingBeginnings;
+    bool anywhereSingles = false;
+    std::vector<Mask> withoutFixedText;
+    // Each mask is filed under the one of its fixed parts that the fewest masks share (the longer
+    // on a tie): masks that all end in ".mp3" but differ in the middle are told apart by the middle.
+    std::array<QHash<QStringView, qsizetype>, 3> sharing;
+    for (auto mask = masks.cbegin(); mask != masks.cend(); ++mask) {
+        for (const FixedPart& part : FixedPartsOf(mask.key()))
+            ++sharing[std::size_t(part.anchor)][QStringView(mask.key()).sliced(part.from, part.length)];
+    }
     for (auto mask = masks.cbegin(); mask != masks.cend(); ++mask) {
         const QStringView text = mask.key();
-        const qsizetype length = PlainBeginningLength(text);
-        byBeginning[length][text.left(length)].push_back({text, &mask.value()});
+        FixedPart part {Anchor::Anywhere, 0, 0};
+        qsizetype fewest = 0;
+        for (const FixedPart& candidate : FixedPartsOf(text)) {
+            const qsizetype shared = sharing[std::size_t(candidate.anchor)][text.sliced(candidate.from, candidate.length)];
+            if (part.length == 0 || shared < fewest || (shared == fewest && candidate.length > part.length)) {
+                part = candidate;
+                fewest = shared;
+            }
+        }
+        const Mask filed {text, &mask.value()};
+        if (part.length == 0)
+            withoutFixedText.push_back(filed);
+        else if (part.anchor == Anchor::Beginning)
+            byBeginning[part.length][text.sliced(part.from, part.length)].push_back(filed);
+        else if (part.anchor == Anchor::Ending)
+            byEnding[part.length][text.sliced(part.from, part.length)].push_back(filed);
+        else
+            anywhere[part.length][text.sliced(part.from, part.length)].push_back(filed);
+        if (part.length > 1 && part.anchor == Anchor::Anywhere)
+            anywhereBeginnings.Add(text.sliced(part.from, part.length));
+        if (part.anchor == Anchor::Ending)
+            endingBeginnings.Add(text.sliced(part.from, part.length));
+        anywhereSingles = anywhereSingles || (part.length == 1 && part.anchor == Anchor::Anywhere);
     }
     qsizetype unanswered = masks.size();
     QString folded;
-    ForEachEntry(folder, [&](QByteArrayView name) {
+    ForEachEntry(folder, [&](QByteArrayView name, int folderDescriptor) {
         FoldName(name, folded);
-        for (auto& [length, groups] : byBeginning) {
-            if (length > folded.size())
-                break;
-            const auto group = groups.find(QStringView(folded).left(length));
-            if (group == groups.end())
-                continue;
-            std::vector<Mask>& candidates = group.value();
+        const QStringView view(folded);
+        // Asked at most once per name, and only for a name that some mask matches.
+        std::optional<bool> wanted;
+        const auto isWanted = [&] {
+            if (!wanted)
+                wanted = entries == Entries::Any || IsRegularFileAt(folderDescriptor, name.data());
+            return *wanted;
+        };
+        const auto tryMasks = [&](std::vector<Mask>& candidates) {
             for (std::size_t i = 0; i < candidates.size();) {
-                if (!MatchesMask(candidates[i].text, folded)) {
+                if (!MatchesMask(candidates[i].text, folded) || !isWanted()) {
                     ++i;
                     continue;
                 }
@@ -236,7 +326,36 @@ void MatchFolder(const QString& folder, const FolderMasks& masks, QList<bool>& a
                 candidates.pop_back();
                 --unanswered;
             }
+        };
+        const auto tryGroup = [&](Groups& groups, QStringView part) {
+            if (const auto group = groups.find(part); group != groups.end())
+                tryMasks(group.value());
+        };
+        for (auto& [length, groups] : byBeginning) {
+            if (length > view.size())
+                break;
+            tryGroup(groups, view.left(length));
         }
+        for (auto& [length, groups] : byEnding) {
+            if (length > view.size())
+                break;
+            if (endingBeginnings.MayBeginAt(view, view.size() - length))
+                tryGroup(groups, view.right(length));
+        }
+        if (!anywhere.empty()) {
+            for (qsizetype from = 0; from < view.size(); ++from) {
+                const bool longer = anywhereBeginnings.MayBeginAt(view, from);
+                if (!longer && !anywhereSingles)
+                    continue;
+                for (auto& [length, groups] : anywhere) {
+                    if (from + length > view.size())
+                        break;
+                    if (length == 1 || longer)
+                        tryGroup(groups, view.sliced(from, length));
+                }
+            }
+        }
+        tryMasks(withoutFixedText);
         return unanswered > 0;
     });
 }
@@ -252,7 +371,7 @@ bool FileExists(const QString& pattern)
         return ExistsLiterally(pattern);
     const QString mask = split.name.toCaseFolded();
     bool found = false;
-    ForEachEntry(split.folder, [&](QByteArrayView name) {
+    ForEachEntry(split.folder, [&](QByteArrayView name, int) {
         found = MatchesMask(mask, FoldedName(name));
         return !found;
     });
@@ -268,7 +387,7 @@ QStringList FindFiles(const QString& pattern)
         return ExistsLiterally(pattern) ? QStringList{split.name} : QStringList{};
     const QString mask = split.name.toCaseFolded();
     std::vector<Match> matches;
-    ForEachEntry(split.folder, [&](QByteArrayView name) {
+    ForEachEntry(split.folder, [&](QByteArrayView name, int) {
         QString folded = FoldedName(name);
         if (MatchesMask(mask, folded))
             matches.push_back({std::move(folded), PathFromNative(name.toByteArray())});
@@ -282,7 +401,7 @@ QStringList FindFiles(const QString& pattern)
     return names;
 }
 
-QList<bool> FilesExist(const QStringList& patterns)
+QList<bool> FilesExist(const QStringList& patterns, Entries entries)
 {
     QList<bool> answers(patterns.size(), false);
     QHash<QString, FolderMasks> masksByFolder;
@@ -292,10 +411,12 @@ QList<bool> FilesExist(const QStringList& patterns)
             continue;
         if (HasWildcard(split.name))
             masksByFolder[split.folder][split.name.toCaseFolded()].append(i);
-        else
+        else if (entries == Entries::Any)
             answers[i] = ExistsLiterally(patterns[i]);
+        else
+            answers[i] = IsRegularFileAt(AT_FDCWD, PathToNative(patterns[i]).constData());
     }
     for (auto folder = masksByFolder.cbegin(); folder != masksByFolder.cend(); ++folder)
-        MatchFolder(folder.key(), folder.value(), answers);
+        MatchFolder(folder.key(), folder.value(), entries, answers);
     return answers;
 }

@@ -24,8 +24,13 @@ bool FileExists(const QString& pattern);
 // case-insensitive order, as a file manager lists them ("track2" before "track10").
 QStringList FindFiles(const QString& pattern);
 
+// What FilesExist counts: any entry, or only regular files and links that lead to one (what a
+// playlist's line may name: a folder, a pipe or a link that loops is no track).
+enum class Entries { Any, RegularFiles };
+
 // FileExists for each of many patterns at once, as for the lines of one playlist: the answer at
-// index i is FileExists(patterns[i]). Each folder that wildcards name is listed once, and every
-// name is matched against all of that folder's masks as it is read, so a playlist of thousands of
-// wildcard lines over one big folder costs about one listing of that folder.
-QList<bool> FilesExist(const QStringList& patterns);
+// index i is FileExists(patterns[i]), counting only the entries asked for. Each folder that
+// wildcards name is listed once, and each name is tried only against the masks whose fixed text
+// (the plain beginning, the plain ending or a run between wildcards) it holds, so a playlist of
+// thousands of wildcard lines over one big folder costs about one listing of that folder.
+QList<bool> FilesExist(const QStringList& patterns, Entries entries = Entries::Any);

@@ -108,11 +108,20 @@ QString UnableToWrite(const QString& path, const QString& reason)
 
 } // namespace
 
-TIniFile::TIniFile(const QString& path) : m_path(path)
+TIniFile::TIniFile(const FileInFolder& file) : TIniFile(file.path, file)
+{
+}
+
+TIniFile::TIniFile(const QString& path) : TIniFile(path, std::nullopt)
+{
+}
+
+TIniFile::TIniFile(const QString& path, const std::optional<FileInFolder>& inFolder)
+    : m_path(path), m_inFolder(inFolder)
 {
     QByteArray text;
     try {
-        const std::unique_ptr<QFile> file = OpenForReading(path);
+        const std::unique_ptr<QFile> file = m_inFolder ? OpenForReading(*m_inFolder) : OpenForReading(path);
         text = file->read(kReadLimit + 1);
         if (file->error() != QFileDevice::NoError) {
             m_notFullyRead = file->errorString();
@@ -193,7 +202,10 @@ void TIniFile::WriteValues(const QList<Setting>& settings)
     for (const Line& line : lines)
         text += line.text + line.end;
     try {
-        WriteFileAtomically(m_path, text);
+        if (m_inFolder)
+            WriteFileAtomically(*m_inFolder, text);
+        else
+            WriteFileAtomically(m_path, text);
     } catch (const FileError& error) {
         throw PlatformError(UnableToWrite(m_path, error.Reason()));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/SafeFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,8 @@
 class TIniFile {
 public:
     explicit TIniFile(const QString& path);
+    // The file of that name in a folder held open (FileInFolder): read and written there.
+    explicit TIniFile(const FileInFolder& file);
 
     // Why the file on disk could not be read whole (a folder, a device or a pipe in its place, a
     // link that loops, no permission, more than 1 MiB); empty when it was read or is missing.
@@ -64,11 +68,13 @@ private:
         qsizetype lastKey = -1;     // the section's last key line, or its header when it has none
     };
 
+    TIniFile(const QString& path, const std::optional<FileInFolder>& inFolder);
     static Location Find(const QList<Line>& lines, const QString& section, const QString& key);
     std::optional<QByteArray> Value(const QString& section, const QString& key) const;
     void SetValue(QList<Line>& lines, const QString& section, const QString& key, const QByteArray& value) const;
 
     QString m_path;
+    std::optional<FileInFolder> m_inFolder; // where it is read and written, when not by path
     QList<Line> m_lines;
     QByteArray m_lineEnd;       // for new lines: the file's own line end
     QString m_notFullyRead;     // why the file on disk could not be read whole; empty when it was

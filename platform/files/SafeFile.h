@@ -27,12 +27,22 @@ private:
     QString m_reason;
 };
 
-// Reads a whole file. Throws FileError("Не удаётся открыть файл <path>: <reason>"), also for a folder.
+// A file named inside a folder that is held open: it is read and written in that very folder,
+// wherever the folder's path leads in the meantime (a folder renamed, or replaced by a link, never
+// redirects it). The descriptor stays its owner's; the path names the file in messages.
+struct FileInFolder {
+    int folder;
+    QByteArray name;
+    QString path;
+};
+
+// Reads a whole file. Throws FileError("Cannot open file <path>: <reason>"), also for a folder.
 QByteArray ReadWholeFile(const QString& path);
 
 // Opens a file for reading, for streaming through big files. Throws FileError("Не удаётся открыть файл
 // <path>: <reason>"), also for a folder.
 std::unique_ptr<QFile> OpenForReading(const QString& path);
+std::unique_ptr<QFile> OpenForReading(const FileInFolder& file);
 
 // Writes the file whole or not at all: the contents go to a temporary file in the same folder,
 // are flushed to the disk, and the temporary file then replaces the old one in a single rename,
@@ -42,8 +52,10 @@ std::unique_ptr<QFile> OpenForReading(const QString& path);
 // through, so the file it points to gets the new contents and the link stays a link, when the user
 // owns the link and that file; any other link is replaced by the new file.
 void WriteFileAtomically(const QString& path, const QByteArray& contents);
+void WriteFileAtomically(const FileInFolder& file, const QByteArray& contents);
 
 // Removes the temporary files that writes of this file left behind when the program was killed
 // half-way (hidden files named after it, as WriteFileAtomically names them). Only regular files of
 // the user with exactly that naming go; anything else, and any failure, is left alone.
 void RemoveLeftoverTemporaryFiles(const QString& path);
+void RemoveLeftoverTemporaryFiles(const FileInFolder& file);

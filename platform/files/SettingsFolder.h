@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/SafeFile.h"
+
 #include <QString>
 
 // The per-user folder that holds the settings file and the last-run playlist:
@@ -9,9 +11,46 @@
 // problem. The path has no trailing "/".
 QString SettingsFolder();
 
-// Why the folder must not be used, or an empty string when it may. As ssh and gpg treat theirs, a
-// settings folder is refused when it belongs to another user or when others may write into it:
-// whoever can write there can plant links that turn the next save into a write over any file of
-// the user. A folder that is a link is used when the user owns the link and the folder it leads
-// to. A folder that is not there is not refused (writing into it fails by itself).
-QString SettingsFolderRefusal(const QString& folder);
+// The settings folder held open from the start, so that what the player writes at close lands in
+// the folder it checked, whatever happens to the folder's path meanwhile. As ssh and gpg treat
+// theirs, the folder is refused when it belongs to another user or others may write into it, and
+// so is every folder above it that belongs to someone other than the user or root, or that others
+// may write into without the sticky bit: whoever can rename or replace a folder on the way can
+// turn the next save into a write over any file of the user. A folder that is a link is used when
+// the user owns the link and the folder it leads to.
+class HeldSettingsFolder {
+public:
+    // Opens the folder, making it (and the folders above it) when missing, and checks the way to it.
+    explicit HeldSettingsFolder(const QString& path);
+    ~HeldSettingsFolder();
+    HeldSettingsFolder(const HeldSettingsFolder&) = delete;
+    HeldSettingsFolder& operator=(const HeldSettingsFolder&) = delete;
+
+    const QString& Path() const { return m_path; }
+    // Why the folder is not used in this run, in a sentence for the user; empty when it is used.
+    // A folder that could not be made is not refused: writing into it fails by itself.
+    const QString& Refusal() const { return m_refusal; }
+
+    // For the close: when the folder at Path() is no longer the one held (removed, or moved away),
+    // makes it again, or takes the folder now there, under the same checks, and says so in the
+    // sentence returned (empty when the folder is still in place). Throws PlatformError when the
+    // folder can no longer be used or made.
+    QString HoldAgainIfGone();
+
+    // The file of that name in the held folder.
+    FileInFolder File(const QString& name) const;
+
+    // Another window of the player was started on this folder first and has not closed yet: the
+    // first window holds a lock on the folder from its start until LetGo.
+    bool HeldByAnotherWindow() const { return m_heldByAnotherWindow; }
+    // After the close has saved: a window started from now on is a first one again.
+    void LetGo();
+
+private:
+    void TakeFirstWindowsLock();
+
+    QString m_path;
+    QString m_refusal;
+    int m_descriptor = -1;
+    bool m_heldByAnotherWindow = false;
+};

@@ -45,6 +45,17 @@ start_player() {
     wait_for has_window "$player" || fail "the player's window never appeared"
 }
 
+# Waits for one of the player's boxes (titled with the application title) and closes it with Return.
+press_return_in_box() {
+    local box
+    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Медиа плеер$' | head -n 1 || true)
+    [ -n "$box" ] || fail "$1"
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || return 0; sleep 0.1; done
+    fail "the box did not close"
+}
+
 has_window() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)" ]; }
 # A child that has ended stays a zombie until it is waited for.
 ended() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
@@ -115,7 +126,14 @@ wait_for grep -q "did not answer within 2 s" "$x11_work/third.log" || fail "the 
 waited=$((($(date +%s%N) - start) / 1000000))
 wait_for has_window "$third" || fail "no window of its own beside a stopped player"
 echo "stopped player: gave up after $waited ms and opened its own window"
-close_player "$third"
+# That window is a second one on the same settings folder: it says so in a box at its start, and
+# at its close it saves its own list beside the first window's and says where, in another box.
+press_return_in_box "the second window did not say that it is one"
+wmctrl -i -c "$(xdotool search --onlyvisible --pid "$third" | head -n 1)"
+press_return_in_box "the second window did not say where its list went"
+wait_for ended "$third" || fail "the second window did not end after its close"
+printf '%s\r\n' "$music/second one.mp3" | cmp - "$settings/mptemp-window-2.m3u" || fail "the second window's list was not kept"
+echo "the second window said so and kept its own list beside the first's"
 kill -CONT "$first"
 
 close_player "$first"

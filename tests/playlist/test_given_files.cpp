@@ -9,6 +9,7 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -93,6 +94,42 @@ private slots:
 
     // Given while the window runs, over a playlist of one entry: what the list holds after, what the
     // player was told and how many error boxes came.
+    // Thousands of paths at once (a file manager's selection of a whole collection): each run of
+    // files between folders reaches the lists as one change, laid out and selected once. Row by
+    // row, each laying the whole list out again, 100,000 paths took minutes.
+    void manyPathsAreOneChangeOfTheLists_data()
+    {
+        QTest::addColumn<bool>("enqueue");
+        QTest::newRow("open") << false;
+        QTest::newRow("enqueue") << true;
+    }
+
+    void manyPathsAreOneChangeOfTheLists()
+    {
+        QFETCH(bool, enqueue);
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.show();
+        QTRY_VERIFY(!window.Panel3->isVisible());
+        QStringList paths;
+        for (int i = 0; i < 3000; ++i)
+            paths.append(Path(i % 2 ? "a.mp3" : "b.wav"));
+        paths.insert(1500, Path("album"));
+
+        QSignalSpy pathRows(window.ListBox1->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy nameRows(window.ListBox2->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy selections(window.ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged);
+        window.OpenFiles(paths, enqueue);
+
+        QCOMPARE(window.ListBox1->Count(), 3002);
+        QCOMPARE(window.ListBox2->Count(), 3002);
+        QCOMPARE(window.ListBox2->Item(1500), "1.mp3");
+        // The files before the folder, the folder's own files, the files after it.
+        QCOMPARE(pathRows.size(), 3);
+        QCOMPARE(nameRows.size(), 3);
+        QVERIFY2(selections.size() <= 3, qPrintable(QString::number(selections.size())));
+    }
+
     void givenWhileRunning_data()
     {
         QTest::addColumn<QStringList>("given");

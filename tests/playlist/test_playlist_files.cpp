@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class PlaylistFilesTest : public QObject {
@@ -43,6 +44,10 @@ private slots:
         QVERIFY(QDir(m_base).mkpath("Album.mp3"));
         QVERIFY(QDir(m_base).mkpath("sub"));
         WriteFileAtomically(m_base + "sub/inner.mp3", "media");
+        QCOMPARE(mkfifo(PathToNative(m_base + "pipe.mp3").constData(), 0600), 0);
+        QVERIFY(QFile::link(m_base + "song.mp3", m_base + "link.mp3"));
+        QVERIFY(QFile::link(m_base + "loop.mp3", m_base + "loop.mp3"));
+        QVERIFY(QFile::link(m_base + "gone.mp3", m_base + "dangling.mp3"));
     }
 
     // The text in UTF-16 of the given byte order after its byte-order mark, code units as they are
@@ -83,7 +88,13 @@ private slots:
         QTest::newRow("blanks are part of the name")
             << QByteArray("song.mp3 \r\n") << QStringList {};
         QTest::newRow("hidden file") << QByteArray(".hidden.mp3") << QStringList {".hidden.mp3"};
-        QTest::newRow("a folder is an entry") << QByteArray("Album.mp3\r\n") << QStringList {"Album.mp3"};
+        // Only a regular file, or a link to one, is a track: "/." repeated would fill the list with
+        // a folder, and a pipe would block the engine.
+        QTest::newRow("folders, pipes and links that lead nowhere are dropped")
+            << QByteArray("/.\r\n.\r\nAlbum.mp3\r\nsub\r\npipe.mp3\r\nloop.mp3\r\ndangling.mp3\r\nlink.mp3\r\n/.\r\n")
+            << QStringList {"link.mp3"};
+        QTest::newRow("wildcards matching folders and pipes only") << QByteArray("Album.*\r\nPIPE.*\r\nloo?.mp3\r\nsu*\r\n")
+                                                                   << QStringList {};
         QTest::newRow("relative line into a subfolder") << QByteArray("sub/inner.mp3") << QStringList {"sub/inner.mp3"};
         QTest::newRow("Windows separators in relative lines")
             << QByteArray("sub\\inner.mp3\r\n") << QStringList {"sub/inner.mp3"};
@@ -232,6 +243,45 @@ private slots:
                                                   + "bad\xff name.mp3\r\n" + base + "song.mp3\r\n"));
         window.LoadPlaylistFile(saved, QStringLiteral("/elsewhere/"));
         QCOMPARE(window.ListBox3->Items(), entries);
+    }
+
+    // A name holding a line break (or a NUL byte, which ends the text) cannot be one playlist line:
+    // written as it is, it would become other lines, entries that were never in the list. It is
+    // left out with a word, and every neighbour is written; the last-run playlist the same.
+    void writerLeavesOutNamesThatCannotBeOneLine_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("CR") << "\r";
+        QTest::newRow("CR LF") << "\r\n";
+        QTest::newRow("NUL") << QString(QChar(0));
+    }
+
+    void writerLeavesOutNamesThatCannotBeOneLine()
+    {
+        QFETCH(QString, lineBreak);
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        // Each broken name's second half names a file that is there.
+        const QString broken = m_base + "first" + lineBreak + m_base + "Other.WAV";
+        const QStringList neighbours {m_base + "song.mp3", m_base + "Песня.mp3", m_base + ".hidden.mp3"};
+        window.ListBox1->AddItems({neighbours[0], broken, neighbours[1], broken + lineBreak, neighbours[2], lineBreak});
+        const QString saved = m_base + "broken names.m3u";
+        fixture.dialogs.SaveAnswers = {saved};
+        window.Image7Click();
+
+        const QByteArray base = PathToNative(m_base);
+        QCOMPARE(ReadWholeFile(saved), base + "song.mp3\r\n" + base + "Песня.mp3\r\n" + base + ".hidden.mp3\r\n");
+        QCOMPARE(fixture.dialogs.Errors.size(), 1);
+        QVERIFY2(fixture.dialogs.Errors[0].startsWith("3 записей не попали в " + saved), qPrintable(fixture.dialogs.Errors[0]));
+        window.LoadPlaylistFile(saved, m_base);
+        QCOMPARE(window.ListBox3->Items(), neighbours);
+
+        window.FormClose();
+        QCOMPARE(fixture.dialogs.Errors.size(), 2);
+        QVERIFY2(fixture.dialogs.Errors[1].startsWith("3 записей не попали в " + fixture.SettingsFolder() + "/mptemp.m3u"),
+                 qPrintable(fixture.dialogs.Errors[1]));
+        QCOMPARE(ReadWholeFile(fixture.SettingsFolder() + "/mptemp.m3u"), ReadWholeFile(saved));
     }
 
     void writerWritesEmptyPlaylistAsEmptyFile()

@@ -63,29 +63,38 @@ start_on_old_files() {
 
 # The calibration: a run that closes in peace gives the new files, and when, after SIGTERM, the
 # program writes the settings file and then the playlist. Each write goes to a temporary file that
-# is then renamed over the old one: the temporary files show the writes.
-start_on_old_files
-# Times are microseconds since the epoch, read without starting a process: ${EPOCHREALTIME/./}.
-closing_from=${EPOCHREALTIME/./}
-kill -TERM "$player"
-shopt -s nullglob
-settings_first="" settings_last="" playlist_write=""
-while kill -0 "$player" 2>/dev/null; do
-    at=$(( ${EPOCHREALTIME/./} - closing_from ))
-    temporary=("$settings"/.mpsett.ini-*.tmp)
-    if [ ${#temporary[@]} -gt 0 ]; then
-        settings_first=${settings_first:-$at}
-        settings_last=$at
-    fi
-    temporary=("$settings"/.mptemp.m3u-*.tmp)
-    [ ${#temporary[@]} -gt 0 ] && playlist_write=${playlist_write:-$at}
+# is then renamed over the old one: the temporary files show the writes. The loop that looks for
+# them can miss one that lives only a moment on a loaded machine: the calibration then runs again,
+# up to five times, and the kills never start without both figures.
+calibrate() {
+    start_on_old_files
+    # Times are microseconds since the epoch, read without starting a process: ${EPOCHREALTIME/./}.
+    closing_from=${EPOCHREALTIME/./}
+    kill -TERM "$player"
+    shopt -s nullglob
+    settings_first="" settings_last="" playlist_write=""
+    while kill -0 "$player" 2>/dev/null; do
+        at=$(( ${EPOCHREALTIME/./} - closing_from ))
+        temporary=("$settings"/.mpsett.ini-*.tmp)
+        if [ ${#temporary[@]} -gt 0 ]; then
+            settings_first=${settings_first:-$at}
+            settings_last=$at
+        fi
+        temporary=("$settings"/.mptemp.m3u-*.tmp)
+        [ ${#temporary[@]} -gt 0 ] && playlist_write=${playlist_write:-$at}
+    done
+    closed=$(( ${EPOCHREALTIME/./} - closing_from ))
+    status=0
+    wait "$player" || status=$?
+    player=""
+    [ "$status" = 0 ] || { echo "the program ended with status $status:"; cat "$work/player.log"; exit 1; }
+    [ -n "$playlist_write" ]
+}
+for attempt in 1 2 3 4 5; do
+    calibrate && break
+    echo "calibration $attempt: the playlist's write was not seen (the program ended after $closed us)"
 done
-closed=$(( ${EPOCHREALTIME/./} - closing_from ))
-status=0
-wait "$player" || status=$?
-player=""
-[ "$status" = 0 ] || { echo "the program ended with status $status:"; cat "$work/player.log"; exit 1; }
-[ -n "$playlist_write" ] || { echo "the playlist's write was not seen (the program ended after $closed us)"; exit 1; }
+[ -n "$playlist_write" ] || { echo "the playlist's write was not seen in $attempt calibrations"; exit 1; }
 cp "$settings/mpsett.ini" "$settings/mptemp.m3u" "$work/new/"
 for file in mpsett.ini mptemp.m3u; do
     cmp -s "$work/old/$file" "$work/new/$file" && { echo "$file was written unchanged: the test could not tell"; exit 1; }

@@ -91,6 +91,10 @@ private slots:
     void unreadableSettingsAreMovedAsideAndWrittenAnew();
     void garbageSettingsGiveDefaultsAndAreKept();
     void settingsFolderThatCannotBeCreated();
+    void settingsFolderGoneWhileRunningIsMadeAgain_data();
+    void secondWindowKeepsTheFirstWindowsList_data();
+    void secondWindowKeepsTheFirstWindowsList();
+    void settingsFolderGoneWhileRunningIsMadeAgain();
     void unreadableLastRunPlaylistIsReportedAndMovedAside_data();
     void unreadableLastRunPlaylistIsReportedAndMovedAside();
     void filesMovedAsideNeverReplaceEachOther();
@@ -456,13 +460,85 @@ void RestoreAndSaveTest::settingsFolderThatCannotBeCreated()
 
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
-    // One box tells both files that could not be written.
+    // One box tells that neither file could be written, and why.
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
-    const QStringList lines = fixture.dialogs.Errors[0].split('\n');
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("Не удаётся записать в " + window.Button1->text()), qPrintable(lines[0]));
-    QVERIFY2(lines[1].contains(window.SystemDir + "/mptemp.m3u"), qPrintable(lines[1]));
+    const QString& message = fixture.dialogs.Errors[0];
+    QVERIFY2(message.contains(window.SystemDir) && message.contains("Not a directory")
+                 && message.contains("не сохранены"), qPrintable(message));
     QCOMPARE(fixture.volume.SetVolumeCalls.last(), 0xFFFFFFFFu);
+}
+
+void RestoreAndSaveTest::settingsFolderGoneWhileRunningIsMadeAgain_data()
+{
+    QTest::addColumn<bool>("movedAway");
+    QTest::newRow("removed") << false;
+    QTest::newRow("moved away") << true;
+}
+
+// The user removes (or moves away) the settings folder while the player runs: the close makes it
+// again, says so, and this run's list and settings are there for the next start.
+void RestoreAndSaveTest::settingsFolderGoneWhileRunningIsMadeAgain()
+{
+    QFETCH(bool, movedAway);
+    WindowFixture fixture(WithFiles(kFirstRunSettings, "/music/old.mp3\r\n"));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    AddEntries(window, {"/music/new.mp3"});
+    window.RadioButton3->click();
+    if (movedAway)
+        QVERIFY(QDir().rename(fixture.SettingsFolder(), fixture.SettingsFolder() + "-old"));
+    else
+        QVERIFY(QDir(fixture.SettingsFolder()).removeRecursively());
+
+    window.FormClose();
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY2(fixture.dialogs.Errors[0].contains(fixture.SettingsFolder() + " удалили или переместили, пока плеер работал: он создан заново"), qPrintable(fixture.dialogs.Errors[0]));
+    QVERIFY(!window.SaveFailedAtClose);
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/new.mp3\r\n");
+    QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", 0), 10);
+}
+
+void RestoreAndSaveTest::secondWindowKeepsTheFirstWindowsList_data()
+{
+    QTest::addColumn<bool>("firstClosesFirst");
+    QTest::newRow("the first window closes first") << true;
+    QTest::newRow("the second window closes first") << false;
+}
+
+// A launch beside a player that did not answer in time opens a second window on the same settings
+// folder. Whichever closes last, the first window's list and settings stay, the second says that
+// it is a second window, and its own list is saved beside them.
+void RestoreAndSaveTest::secondWindowKeepsTheFirstWindowsList()
+{
+    QFETCH(bool, firstClosesFirst);
+    WindowFixture first(WithFiles(kFirstRunSettings, "/music/old.mp3\r\n"));
+    first.window->FormActivate();
+    AddEntries(*first.window, {"/music/first.mp3"});
+    first.window->RadioButton3->click();
+
+    WindowFixture second([&](WindowFixture&) { qputenv("XDG_CONFIG_HOME", first.configHome.path().toUtf8()); });
+    second.window->FormActivate();
+    QCOMPARE(second.dialogs.Messages.size(), 1);
+    QVERIFY2(second.dialogs.Messages[0].contains("Плеер уже открыт в другом окне с каталогом настроек "
+                                                 + first.SettingsFolder()), qPrintable(second.dialogs.Messages[0]));
+    AddEntries(*second.window, {"/music/second.mp3"});
+    second.window->RadioButton1->click();
+
+    if (firstClosesFirst) {
+        first.window->FormClose();
+        second.window->FormClose();
+    } else {
+        second.window->FormClose();
+        first.window->FormClose();
+    }
+    QVERIFY(first.dialogs.Errors.isEmpty());
+    QCOMPARE(Contents(LastRunPlaylist(first)), "/music/first.mp3\r\n");
+    QCOMPARE(TIniFile(SettingsFile(first)).ReadInteger("MP", "povtor", 0), 10);
+    const QString secondList = first.SettingsFolder() + "/mptemp-window-2.m3u";
+    QCOMPARE(Contents(secondList), "/music/second.mp3\r\n");
+    QCOMPARE(second.dialogs.Errors.size(), 1);
+    QVERIFY2(second.dialogs.Errors[0].contains(secondList), qPrintable(second.dialogs.Errors[0]));
+    QVERIFY(!second.window->SaveFailedAtClose);
 }
 
 void RestoreAndSaveTest::unreadableLastRunPlaylistIsReportedAndMovedAside_data()

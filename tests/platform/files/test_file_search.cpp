@@ -131,6 +131,10 @@ private slots:
             Pattern("numbered/*"),   Pattern("*.mp3"),        Pattern("missing/*"),
             Pattern("numbered/x*"),  Pattern("?"),            Pattern(""),
             Pattern("ПЕСНЯ.*"),      Pattern("🎵?mp3"),       Pattern("песня.mp"),
+            // Masks that begin with "*": filed by their ending, or by a run between wildcards.
+            Pattern("*3"),           Pattern("*ОТЕ*"),        Pattern("*?"),
+            Pattern("*.m?3"),        Pattern("*есн*"),        Pattern("*zz*.mp3"),
+            Pattern("*ack1?.*"),     Pattern("numbered/*1?.mp3"), Pattern("*nothing*"),
         };
         QList<bool> each;
         for (const QString& pattern : patterns)

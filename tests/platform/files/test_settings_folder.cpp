@@ -84,6 +84,7 @@ class SettingsFolderTest : public QObject {
 private slots:
     void folderOfOthersIsRefused_data();
     void folderOfOthersIsRefused();
+    void folderSwappedForALinkWhileRunningRedirectsNothing();
     void linksAreWrittenThroughOnlyWhenTheUsersOwn_data();
     void linksAreWrittenThroughOnlyWhenTheUsersOwn();
     void configHomeThatIsNotAbsoluteIsIgnored_data();
@@ -154,6 +155,14 @@ void SettingsFolderTest::folderOfOthersIsRefused_data()
         s.MakeFolder(s.base + "/elsewhere", s.user, 0700);
         s.MakeLink(s.base + "/elsewhere", s.Folder(), s.other);
     }) << "это ссылка другого пользователя";
+    QTest::newRow("the user's, in a folder others may write into") << Prepare([](const Scene& s) {
+        s.Own(s.base, 0, 0777);
+        s.MakeFolder(s.Folder(), s.user, 0700);
+    }) << "могут писать другие пользователи";
+    QTest::newRow("the user's, in a folder of another user") << Prepare([](const Scene& s) {
+        s.Own(s.base, s.other, 0755);
+        s.MakeFolder(s.Folder(), s.user, 0700);
+    }) << "над ним принадлежит другому пользователю";
 }
 
 void SettingsFolderTest::folderOfOthersIsRefused()
@@ -181,6 +190,34 @@ void SettingsFolderTest::folderOfOthersIsRefused()
     QVERIFY(!window.SaveFailedAtClose);
     QCOMPARE(Contents(scene->Home() + "/notes.txt"), kNotes);
     QCOMPARE(Contents(scene->Home() + "/profile"), kProfile);
+}
+
+// The other user may rename entries of a shared folder above the settings folder: while the player
+// runs, the settings folder is moved away and a link to the user's home put in its place. The
+// close must not write there; the start already refuses a folder whose way others may change.
+void SettingsFolderTest::folderSwappedForALinkWhileRunningRedirectsNothing()
+{
+    const std::optional<Scene> scene = SceneForThisRun([](const Scene& s) {
+        s.MakeFolder(s.base + "/shared", 0, 0777);
+    });
+    if (!scene)
+        return;
+
+    const QString shared = scene->base + "/shared";
+    WindowFixture fixture([&](WindowFixture&) { qputenv("XDG_CONFIG_HOME", shared.toUtf8()); });
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    window.ListBox1->AddItems({"/music/a.mp3"});
+
+    QVERIFY(QDir().rename(shared + "/brovex-player", shared + "/moved-away"));
+    QVERIFY(QFile::link(scene->Home(), shared + "/brovex-player"));
+    window.FormClose();
+
+    QVERIFY(!QFile::exists(scene->Home() + "/mptemp.m3u"));
+    QVERIFY(!QFile::exists(scene->Home() + "/mpsett.ini"));
+    QVERIFY(!fixture.dialogs.Errors.isEmpty());
+    QVERIFY2(fixture.dialogs.Errors[0].contains("other users may write into the folder " + shared),
+             qPrintable(fixture.dialogs.Errors.join('\n')));
 }
 
 void SettingsFolderTest::linksAreWrittenThroughOnlyWhenTheUsersOwn_data()
