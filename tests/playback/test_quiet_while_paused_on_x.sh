@@ -27,7 +27,9 @@ head -c 8192 /dev/urandom >"$x11_work/noise.mp3"
 start_traced() {
     local log=$1 fake
     for fake in $(shuf -i 200-899); do [ -e "/tmp/.X11-unix/X$fake" ] || break; done
-    xtrace -n -d "$DISPLAY" -D ":$fake" -o "$log" -- "$program" >"$x11_work/player.log" 2>&1 &
+    # xtrace relays the protocol but not the file descriptors that Qt's shared-memory images pass
+    # with it: through it, the player draws without shared memory.
+    QT_XCB_NO_MITSHM=1 xtrace -n -d "$DISPLAY" -D ":$fake" -o "$log" -- "$program" >"$x11_work/player.log" 2>&1 &
     x11_pids+=($!)
     x11_find_main_window "$x11_work/player.log"
     player=$(xdotool getwindowpid "$window")

@@ -494,7 +494,8 @@ void RestoreAndSaveTest::settingsFolderGoneWhileRunningIsMadeAgain()
     QCOMPARE(fixture.dialogs.Errors.size(), 1);
     QVERIFY2(fixture.dialogs.Errors[0].contains(fixture.SettingsFolder() + " удалили или переместили, пока плеер работал: он создан заново"), qPrintable(fixture.dialogs.Errors[0]));
     QVERIFY(!window.SaveFailedAtClose);
-    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/new.mp3\r\n");
+    // The entry whose file was absent at the start keeps its place before this run's.
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), "/music/old.mp3\r\n/music/new.mp3\r\n");
     QCOMPARE(TIniFile(SettingsFile(fixture)).ReadInteger("MP", "povtor", 0), 10);
 }
 
@@ -532,10 +533,11 @@ void RestoreAndSaveTest::secondWindowKeepsTheFirstWindowsList()
         first.window->FormClose();
     }
     QVERIFY(first.dialogs.Errors.isEmpty());
-    QCOMPARE(Contents(LastRunPlaylist(first)), "/music/first.mp3\r\n");
+    // Each list keeps the entry whose file was absent at the start, in its place.
+    QCOMPARE(Contents(LastRunPlaylist(first)), "/music/old.mp3\r\n/music/first.mp3\r\n");
     QCOMPARE(TIniFile(SettingsFile(first)).ReadInteger("MP", "povtor", 0), 10);
     const QString secondList = first.SettingsFolder() + "/mptemp-window-2.m3u";
-    QCOMPARE(Contents(secondList), "/music/second.mp3\r\n");
+    QCOMPARE(Contents(secondList), "/music/old.mp3\r\n/music/second.mp3\r\n");
     QCOMPARE(second.dialogs.Errors.size(), 1);
     QVERIFY2(second.dialogs.Errors[0].contains(secondList), qPrintable(second.dialogs.Errors[0]));
     QVERIFY(!second.window->SaveFailedAtClose);

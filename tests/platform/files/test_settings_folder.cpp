@@ -216,7 +216,7 @@ void SettingsFolderTest::folderSwappedForALinkWhileRunningRedirectsNothing()
     QVERIFY(!QFile::exists(scene->Home() + "/mptemp.m3u"));
     QVERIFY(!QFile::exists(scene->Home() + "/mpsett.ini"));
     QVERIFY(!fixture.dialogs.Errors.isEmpty());
-    QVERIFY2(fixture.dialogs.Errors[0].contains("other users may write into the folder " + shared),
+    QVERIFY2(fixture.dialogs.Errors[0].contains("в каталог " + shared + " над ним могут писать другие пользователи"),
              qPrintable(fixture.dialogs.Errors.join('\n')));
 }
 
