@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <malloc.h>
 
@@ -37,4 +40,13 @@ inline Figures Measure(const std::function<void()>& work)
     work();
     const double milliseconds = clock.nsecsElapsed() / 1e6;
     return {milliseconds, ResidentBytes() - before};
+}
+
+// The sizes a benchmark is run at: those given on its command line, else its own.
+inline std::vector<int> SizesFromArguments(int argc, char** argv, std::vector<int> defaults)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    return sizes.empty() ? defaults : sizes;
 }

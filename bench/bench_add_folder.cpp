@@ -109,11 +109,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(1, std::atoi(argv[i])));
-    if (sizes.empty())
-        sizes = {10000, 100000};
+    const std::vector<int> sizes = SizesFromArguments(argc, argv, {10000, 100000});
     for (int files : sizes)
         Run(files, mediaPlayer, volume);
     return 0;

@@ -47,27 +47,6 @@ QByteArray OptionValue(const QByteArray& value)
 
 } // namespace
 
-EngineSource::EngineSource(EngineSource&& other) noexcept
-    : Url(std::move(other.Url)), FileOptions(std::move(other.FileOptions)), Midi(other.Midi),
-      m_fd(std::exchange(other.m_fd, -1))
-{
-}
-
-EngineSource& EngineSource::operator=(EngineSource&& other) noexcept
-{
-    std::swap(Url, other.Url);
-    std::swap(FileOptions, other.FileOptions);
-    std::swap(Midi, other.Midi);
-    std::swap(m_fd, other.m_fd);
-    return *this;
-}
-
-EngineSource::~EngineSource()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 QString AbsoluteEnginePath(const QString& path)
 {
     if (path.isEmpty() || path.startsWith(u'/'))
@@ -94,26 +73,26 @@ EngineSource EngineSourceFor(const QString& path)
     // What counts is what the one descriptor holds, whatever the path names by now. O_NONBLOCK
     // returns at once where a pipe or a device would wait.
     EngineSource source;
-    source.m_fd = open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (source.m_fd < 0)
+    source.m_file.Reset(open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (source.m_file.Get() < 0)
         throw PlatformError(ReasonFor(errno));
     struct stat status {};
-    if (fstat(source.m_fd, &status) != 0)
+    if (fstat(source.m_file.Get(), &status) != 0)
         throw PlatformError(ReasonFor(errno));
     if (const QString reason = ReasonNotToPlay(status); !reason.isEmpty())
         throw PlatformError(reason);
     QByteArray head(CdTrack::kFileSize + 1, '\0');
-    const ssize_t headSize = pread(source.m_fd, head.data(), head.size(), 0);
+    const ssize_t headSize = pread(source.m_file.Get(), head.data(), head.size(), 0);
     head.resize(std::max<ssize_t>(headSize, 0));
 
     if (LooksLikeMidi(head)) {
-        source.Url = MidiStream::UrlFor(source.m_fd);
+        source.Url = MidiStream::UrlFor(source.m_file.Get());
         source.Midi = true;
         return source;
     }
     // A CD track plays as the only track the engine sees; the file itself is not handed on.
     if (path.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive) || head.mid(8, 4) == "CDDA") {
-        close(std::exchange(source.m_fd, -1));
+        source.m_file.Close();
         const QByteArray track = QByteArray::number(CdTrack::TrackNumberIn(head));
         CdTrack::CheckAudioDisc();
         source.Url = "cdda://";
@@ -122,7 +101,7 @@ EngineSource EngineSourceFor(const QString& path)
     }
     // The engine would take the descriptor's number for the file's name, in its video window's
     // title and wherever else it names the file.
-    source.Url = "fdclose://" + QByteArray::number(source.m_fd);
+    source.Url = "fdclose://" + QByteArray::number(source.m_file.Get());
     source.FileOptions = "force-media-title=" + OptionValue(nativePath.mid(nativePath.lastIndexOf('/') + 1));
     return source;
 }

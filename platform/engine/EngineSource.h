@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Descriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,21 +15,16 @@
 // the disc in the drive.
 class EngineSource {
 public:
-    EngineSource() = default;
-    EngineSource(EngineSource&& other) noexcept;
-    EngineSource& operator=(EngineSource&& other) noexcept;
-    ~EngineSource();
-
     QByteArray Url;          // what the engine loads; it names the open file, which the engine closes
     QByteArray FileOptions;  // the engine's options for this file alone, as "name=value,…"
     bool Midi = false;       // Url is of the MIDI stream protocol, which the engine must know first
 
     // The engine has taken the URL: the open file it names is the engine's to close from now on.
-    void HandedOver() { m_fd = -1; }
+    void HandedOver() { m_file.Release(); }
 
 private:
     friend EngineSource EngineSourceFor(const QString& absolutePath);
-    int m_fd = -1;           // the open file the URL names, closed here until handed over
+    Descriptor m_file;       // the open file the URL names, closed here until handed over
 };
 
 // The path as an absolute one, against the current folder; unchanged when it is absolute or empty,

@@ -1,5 +1,6 @@
 #include "platform/files/SafeFile.h"
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/NativePath.h"
 
 #include <QRandomGenerator>
@@ -16,23 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Owns one open file descriptor.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return m_descriptor; }
-    int Release() { return std::exchange(m_descriptor, -1); }
-    // Returns what close() returned; closing twice does nothing.
-    int Close() { return m_descriptor < 0 ? 0 : ::close(Release()); }
-
-private:
-    int m_descriptor;
-};
 
 FileError CannotOpen(const QString& path, int errorNumber)
 {

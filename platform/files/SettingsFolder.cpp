@@ -123,24 +123,18 @@ CheckedFolder OpenChecked(const QString& folder)
 HeldSettingsFolder::HeldSettingsFolder(const QString& path) : m_path(path)
 {
     const CheckedFolder folder = OpenChecked(path);
-    m_descriptor = folder.descriptor;
+    m_folder.Reset(folder.descriptor);
     TakeFirstWindowsLock();
     if (!folder.reason.isEmpty())
         m_refusal = QStringLiteral("Каталог настроек %1 не используется: %2. Плеер запущен с настройками "
                                    "по умолчанию и в этот раз ничего не сохранит.").arg(path, folder.reason);
 }
 
-HeldSettingsFolder::~HeldSettingsFolder()
-{
-    if (m_descriptor >= 0)
-        close(m_descriptor);
-}
-
 QString HeldSettingsFolder::HoldAgainIfGone()
 {
     struct stat held;
     struct stat atPath;
-    if (m_descriptor >= 0 && fstat(m_descriptor, &held) == 0 && held.st_nlink > 0
+    if (m_folder.Get() >= 0 && fstat(m_folder.Get(), &held) == 0 && held.st_nlink > 0
         && stat(PathToNative(m_path).constData(), &atPath) == 0
         && held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino)
         return {};
@@ -154,9 +148,7 @@ QString HeldSettingsFolder::HoldAgainIfGone()
         throw PlatformError(QStringLiteral("Не удаётся создать каталог настроек %1: %2. Настройки и плейлист "
                                            "этого запуска не сохранены.")
                                 .arg(m_path, qt_error_string(folder.errorNumber)));
-    if (m_descriptor >= 0)
-        close(m_descriptor);
-    m_descriptor = folder.descriptor;
+    m_folder.Reset(folder.descriptor);
     if (!m_heldByAnotherWindow)
         TakeFirstWindowsLock();
     return folder.made
@@ -170,19 +162,19 @@ QString HeldSettingsFolder::HoldAgainIfGone()
 // when the program ends in any way, a crash included.
 void HeldSettingsFolder::TakeFirstWindowsLock()
 {
-    if (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (m_folder.Get() >= 0 && flock(m_folder.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         m_heldByAnotherWindow = true;
 }
 
 void HeldSettingsFolder::LetGo()
 {
-    if (m_descriptor >= 0 && !m_heldByAnotherWindow)
-        flock(m_descriptor, LOCK_UN);
+    if (m_folder.Get() >= 0 && !m_heldByAnotherWindow)
+        flock(m_folder.Get(), LOCK_UN);
 }
 
 FileInFolder HeldSettingsFolder::File(const QString& name) const
 {
-    return {m_descriptor, PathToNative(name), m_path + u'/' + name};
+    return {m_folder.Get(), PathToNative(name), m_path + u'/' + name};
 }
 
 QString SettingsFolder()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Descriptor.h"
 #include "platform/files/SafeFile.h"
 
 #include <QString>
@@ -22,9 +23,6 @@ class HeldSettingsFolder {
 public:
     // Opens the folder, making it (and the folders above it) when missing, and checks the way to it.
     explicit HeldSettingsFolder(const QString& path);
-    ~HeldSettingsFolder();
-    HeldSettingsFolder(const HeldSettingsFolder&) = delete;
-    HeldSettingsFolder& operator=(const HeldSettingsFolder&) = delete;
 
     const QString& Path() const { return m_path; }
     // Why the folder is not used in this run, in a sentence for the user; empty when it is used.
@@ -51,6 +49,6 @@ private:
 
     QString m_path;
     QString m_refusal;
-    int m_descriptor = -1;
+    Descriptor m_folder;
     bool m_heldByAnotherWindow = false;
 };
