@@ -83,11 +83,6 @@ qulonglong SingleInstance::Open(const QByteArray& paths, bool enqueue, const QBy
     return Offer({SplitPaths(paths), enqueue});
 }
 
-void SingleInstance::Confirm(qulonglong handOver)
-{
-    Take(handOver);
-}
-
 qulonglong SingleInstance::Offer(const HandOver& handOver)
 {
     const qulonglong number = ++m_lastHandOver;
@@ -96,7 +91,7 @@ qulonglong SingleInstance::Offer(const HandOver& handOver)
     return number;
 }
 
-void SingleInstance::Take(qulonglong handOver)
+void SingleInstance::Confirm(qulonglong handOver)
 {
     const auto found = m_unconfirmed.constFind(handOver);
     if (found == m_unconfirmed.cend())
@@ -231,7 +226,7 @@ void SingleInstance::ReadRequest(QLocalSocket* client)
     const QVariant offered = client->property("handOver");
     if (offered.isValid()) {
         if (client->read(1) == "c")
-            Take(offered.toULongLong());
+            Confirm(offered.toULongLong());
         return;
     }
     if (client->bytesAvailable() < 4)

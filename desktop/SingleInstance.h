@@ -56,7 +56,6 @@ private:
         bool enqueue;
     };
     qulonglong Offer(const HandOver& handOver);
-    void Take(qulonglong handOver);
     QHash<qulonglong, HandOver> m_unconfirmed;
     qulonglong m_lastHandOver = 0;
 
