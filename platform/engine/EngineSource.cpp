@@ -85,8 +85,12 @@ EngineSource EngineSourceFor(const QString& path)
     const ssize_t headSize = pread(source.m_file.Get(), head.data(), head.size(), 0);
     head.resize(std::max<ssize_t>(headSize, 0));
 
+    // Without its name the engine would name the file by its URL (a descriptor's number), to the
+    // sound server and in its video window's title.
+    const QByteArray title = "force-media-title=" + OptionValue(nativePath.mid(nativePath.lastIndexOf('/') + 1));
     if (LooksLikeMidi(head)) {
         source.Url = MidiStream::UrlFor(source.m_file.Get());
+        source.FileOptions = title;
         source.Midi = true;
         return source;
     }
@@ -96,12 +100,10 @@ EngineSource EngineSourceFor(const QString& path)
         const QByteArray track = QByteArray::number(CdTrack::TrackNumberIn(head));
         CdTrack::CheckAudioDisc();
         source.Url = "cdda://";
-        source.FileOptions = "cdrom-device=" + QByteArray(CdTrack::kDrive) + ",cdda-span-a=" + track + ",cdda-span-b=" + track;
+        source.FileOptions = title + ",cdrom-device=" + QByteArray(CdTrack::kDrive) + ",cdda-span-a=" + track + ",cdda-span-b=" + track;
         return source;
     }
-    // The engine would take the descriptor's number for the file's name, in its video window's
-    // title and wherever else it names the file.
     source.Url = "fdclose://" + QByteArray::number(source.m_file.Get());
-    source.FileOptions = "force-media-title=" + OptionValue(nativePath.mid(nativePath.lastIndexOf('/') + 1));
+    source.FileOptions = title;
     return source;
 }

@@ -95,8 +95,10 @@ private slots:
         QTest::newRow("a name that is not UTF-8: its bytes") << PathFromNative("t\xE9st.mp3") << QByteArray("x")
                                                              << QByteArray("fdclose://")
                                                              << QByteArray("force-media-title=%8%t\xE9st.mp3") << false;
-        QTest::newRow("MIDI: the rendered stream") << "song.mid" << kOneNote << QByteArray("brovex-midi://") << QByteArray() << true;
-        QTest::newRow("MIDI under another name") << "song.mp3" << kOneNote << QByteArray("brovex-midi://") << QByteArray() << true;
+        QTest::newRow("MIDI: the rendered stream") << "song.mid" << kOneNote << QByteArray("brovex-midi://")
+                                                   << QByteArray("force-media-title=%8%song.mid") << true;
+        QTest::newRow("MIDI under another name") << "song.mp3" << kOneNote << QByteArray("brovex-midi://")
+                                                 << QByteArray("force-media-title=%8%song.mp3") << true;
     }
 
     void whatTheEngineLoads()
