@@ -4,6 +4,7 @@
 #include "desktop/Mpris.h"
 #include "desktop/SingleInstance.h"
 #include "platform/controls/Fonts.h"
+#include "platform/controls/SkinResources.h"
 #include "platform/controls/TApplication.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
@@ -15,6 +16,7 @@
 #include "platform/windowsystem/StartupGuard.h"
 #include "platform/windowsystem/TerminationSignals.h"
 #include "platform/windowsystem/VideoConnectionLoss.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <cstdio>
 
@@ -78,6 +80,8 @@ int main(int argc, char** argv)
     MpvOutputVolume volume(mediaPlayer);
     // A video window killed from outside ends the video, not the program.
     VideoConnectionLoss videoConnectionLoss([&mediaPlayer] { mediaPlayer.VideoWindowLost(); });
+    // The video window is the player's: its class and icon, not the engine's.
+    WindowSystem::NameEngineWindowsForThePlayer(LoadWindowIcon());
 
     try {
         TForm1 Form1({mediaPlayer, volume, dialogs});

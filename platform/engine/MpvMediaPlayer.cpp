@@ -54,8 +54,9 @@ const MpvOptions& PlayerOptions()
         {"gpu-sw", "yes"},
         // The player's own name, not the engine's: the sound server lists the stream as Brovex
         // Player's, and the stream and the video window carry the entry's name (the media title,
-        // set for each file) without " - mpv". The engine names the window's X class "mpv"
-        // whatever it is told; its instance name is the player's id.
+        // set for each file) without " - mpv". The window's X instance name is the player's
+        // id; its class, which the engine names "mpv" whatever it is told, and its icon are made
+        // the player's by the window system (WindowSystem::NameEngineWindowsForThePlayer).
         {"audio-client-name", "Brovex Player"},
         {"title", "${media-title}"},
         {"x11-name", "org.brovex.Player"},

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QImage;
 class QWidget;
 
 // What the window system is asked directly, where Qt's own answers are not exact. Each window
@@ -35,5 +36,10 @@ void WriteBlankCaption(QWidget& window);
 // VideoConnectionLoss): onLoss runs on the thread that met the break. One at a time.
 void WatchEngineConnections(std::function<void()> onLoss);
 void StopWatchingEngineConnections();
+
+// Gives the engine's video windows, made from now on, the window class of the player's own windows
+// and this icon, in place of the engine's own name and icon: a taskbar then groups the video with
+// the player and shows the player's icon. Call once, with the application made.
+void NameEngineWindowsForThePlayer(const QImage& icon);
 
 } // namespace WindowSystem

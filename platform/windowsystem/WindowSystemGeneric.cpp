@@ -23,3 +23,5 @@ void WindowSystem::WriteBlankCaption(QWidget&) {}
 void WindowSystem::WatchEngineConnections(std::function<void()>) {}
 
 void WindowSystem::StopWatchingEngineConnections() {}
+
+void WindowSystem::NameEngineWindowsForThePlayer(const QImage&) {}

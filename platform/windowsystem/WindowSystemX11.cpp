@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -9,13 +10,17 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
+#include <vector>
 
 // After Qt's headers: Xlib defines macros (None, Bool, Status) that Qt's would trip over.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // X11, through Xlib on the connection Qt opened (its xcb platform). Under another of Qt's platforms
 // the program has no X connection, and the answers are Qt's.
@@ -79,7 +84,37 @@ int OnConnectionBroken(Display* display)
     HoldThisThread();
 }
 
+// What the engine's video windows are named for: the player's window class, and its icon as
+// _NET_WM_ICON holds one (width, height, then each pixel as ARGB, one long each). Set once at start.
+std::mutex g_engineWindowsMutex;
+QByteArray g_playerWindowClass;
+std::vector<long> g_playerIconProperty;
+
 } // namespace
+
+// Xlib's call that names a window's class, taken over for the whole process (the program exports
+// it, so the engine's library calls this one): the engine names its video window's class "mpv"
+// whatever it is told, and gives it its own icon just before. A window named so here gets the
+// player's class and icon instead, before it is ever shown, so no taskbar or window manager sees
+// the engine's. Every other call goes to Xlib as it came.
+extern "C" int XSetClassHint(Display* display, Window window, XClassHint* hint)
+{
+    using SetClassHint = int (*)(Display*, Window, XClassHint*);
+    static const auto xlibSetClassHint = reinterpret_cast<SetClassHint>(dlsym(RTLD_NEXT, "XSetClassHint"));
+    if (!xlibSetClassHint)
+        return 0;
+    const std::lock_guard lock(g_engineWindowsMutex);
+    if (!hint || !hint->res_class || std::strcmp(hint->res_class, "mpv") != 0 || g_playerWindowClass.isEmpty())
+        return xlibSetClassHint(display, window, hint);
+    XClassHint players = {hint->res_name, g_playerWindowClass.data()};
+    const int named = xlibSetClassHint(display, window, &players);
+    if (!g_playerIconProperty.empty()) {
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(g_playerIconProperty.data()),
+                        static_cast<int>(g_playerIconProperty.size()));
+    }
+    return named;
+}
 
 bool WindowSystem::AnswersForItself()
 {
@@ -166,4 +201,23 @@ void WindowSystem::StopWatchingEngineConnections()
     XSetIOErrorHandler(g_previousHandler);
     const std::lock_guard lock(g_lossMutex);
     g_onLoss = nullptr;
+}
+
+// The class is the one Qt gives the player's windows on X11: the application's name.
+void WindowSystem::NameEngineWindowsForThePlayer(const QImage& icon)
+{
+    const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
+    std::vector<long> property;
+    if (!argb.isNull()) {
+        property.reserve(2 + static_cast<size_t>(argb.width()) * argb.height());
+        property.push_back(argb.width());
+        property.push_back(argb.height());
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            property.insert(property.end(), line, line + argb.width());
+        }
+    }
+    const std::lock_guard lock(g_engineWindowsMutex);
+    g_playerWindowClass = QCoreApplication::applicationName().toLocal8Bit();
+    g_playerIconProperty = std::move(property);
 }

@@ -4,7 +4,7 @@
 # made the window). Only the video stops: the player's window stays and answers, Play opens the
 # video again in a new window, which can be killed the same way, and the close saves the moved
 # window's position and the playlist as usual. Run once as it is and once beside a CPU hog. The
-# video window is titled with the entry's name and named for the player; F and a double click
+# video window is titled with the entry's name and has the player's class and icon; F and a double click
 # switch it to full screen, Escape leaves it.
 set -euo pipefail
 program=$1
@@ -17,12 +17,12 @@ media="$x11_work/media"
 mkdir -p "$media"
 ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25:duration=60 -c:v mpeg4 "$media/clip.avi"
 
-video_windows() { xdotool search --onlyvisible --class '^mpv$' 2>/dev/null || true; }
+video_windows() { xdotool search --onlyvisible --classname '^org\.brovex\.Player$' 2>/dev/null || true; }
 
 # Waits for the engine's video window; prints its id, or fails (in the caller, which must assign it).
 wait_video_window() {
     local run=$1 id
-    id=$(timeout 60 xdotool search --sync --onlyvisible --class '^mpv$' 2>/dev/null | head -n 1 || true)
+    id=$(timeout 60 xdotool search --sync --onlyvisible --classname '^org\.brovex\.Player$' 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] || { echo "$run: no video window appeared" >&2; cat "$log" >&2; return 1; }
     echo "$id"
 }
@@ -40,15 +40,19 @@ wait_full_screen() {
     exit 1
 }
 
-# The video window carries the entry's name and the player's id, not the engine's; F and a double
-# click switch full screen, Escape leaves it.
+# The video window carries the entry's name, the player's id as its instance, and the class and
+# icon of the player's own window, not the engine's; F and a double click switch full screen,
+# Escape leaves it.
 check_video_window() {
     local id=$1 title class
     title=$(LC_ALL=C.UTF-8 xprop -id "$id" _NET_WM_NAME)
     class=$(xprop -id "$id" WM_CLASS)
     echo "video window: $title; $class"
     [ "$title" = '_NET_WM_NAME(UTF8_STRING) = "clip.avi"' ] || { echo "the video window is not titled clip.avi"; exit 1; }
-    [[ "$class" == 'WM_CLASS(STRING) = "org.brovex.Player", '* ]] || { echo "the video window is not the player's"; exit 1; }
+    [ "$class" = "$(xprop -id "$window" WM_CLASS | sed 's/= "[^"]*"/= "org.brovex.Player"/')" ] ||
+        { echo "the video window's class is not the player's: $(xprop -id "$window" WM_CLASS)"; exit 1; }
+    cmp <(xprop -id "$id" _NET_WM_ICON) <(xprop -id "$window" _NET_WM_ICON) >/dev/null ||
+        { echo "the video window's icon is not the player's"; xprop -id "$id" _NET_WM_ICON | head -c 200; exit 1; }
     xdotool windowactivate --sync "$id"
     xdotool key f
     wait_full_screen "$id" yes "F"
