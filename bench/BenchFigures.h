@@ -27,6 +27,14 @@ inline qint64 ResidentBytes()
     return 0;
 }
 
+// What the program's heap holds in use now (malloc's small blocks and its mapped large ones): memory
+// kept per piece of work shows here, whatever the allocator keeps back from the system.
+inline qint64 HeapInUseBytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<qint64>(heap.uordblks + heap.hblkhd);
+}
+
 struct Figures {
     double milliseconds;
     qint64 residentAdded;

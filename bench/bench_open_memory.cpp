@@ -1,6 +1,8 @@
 // Resident memory over many opens with the real engine: the player opens and plays a little of
 // each of a few kinds of file in turn (WAV, MP3, a video, MIDI), and prints its resident memory
-// every OPENS/5 opens. A figure that keeps climbing after the first round is memory kept per open.
+// and the heap it holds in use every OPENS/5 opens. A figure that keeps climbing after the first
+// round is memory kept per open; resident memory that swings while the heap stays flat is the
+// allocator's and the libraries' caches, not memory kept.
 // Sound and picture go nowhere, unless "desktop" is given: then to the desktop's outputs (a sound
 // server and an X display), as in the program.
 //
@@ -48,7 +50,8 @@ int main(int argc, char* argv[])
         player.Play();
         RunEventLoopFor(20);
         if (i == 1 || i % std::max(1, opens / 5) == 0)
-            std::printf("after %4d opens: resident %6.1f MB\n", i, ResidentBytes() / 1048576.0);
+            std::printf("after %4d opens: resident %6.1f MB, heap in use %6.1f MB\n", i, ResidentBytes() / 1048576.0,
+                        HeapInUseBytes() / 1048576.0);
     }
     return 0;
 }
