@@ -21,7 +21,10 @@ namespace {
 constexpr int kLoadTimeoutMs = 5000;
 
 // The properties the player observes; each change comes back with its number.
-enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached };
+enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached, kCurrentAo };
+
+// How often a file whose sound output was lost asks for it again.
+constexpr int kSoundOutputRetryMs = 2000;
 
 // How the player sets up the engine.
 const MpvOptions& PlayerOptions()
@@ -67,6 +70,11 @@ const MpvOptions& PlayerOptions()
         // interface first prints "can't load default config client.conf" twice on a PulseAudio
         // desktop. PipeWire's own and ALSA follow, where there is no PulseAudio service.
         {"ao", "pulse,pipewire,alsa"},
+        // No file starts without a sound output: one that cannot be opened at the load fails the
+        // file, as the user must hear about it. Once a file has played to a real output, losing it
+        // (the sound server killed or restarted) lets the file go on silently instead
+        // (SoundOutputChanged), until the output can be opened again.
+        {"audio-fallback-to-null", "no"},
     };
     return options;
 }
@@ -165,6 +173,7 @@ qint64 Milliseconds(std::optional<double> seconds)
 MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
     : QObject(parent), m_extraOptions(std::move(extraOptions))
 {
+    connect(&m_soundOutputRetry, &QTimer::timeout, this, &MpvMediaPlayer::RetrySoundOutput);
 }
 
 MpvMediaPlayer::~MpvMediaPlayer()
@@ -203,6 +212,7 @@ void MpvMediaPlayer::Open()
     // paused, whatever the old one was doing.
     ForgetFile();
     SetPause(true);
+    SetSoundOutputFallback(false);
     // The engine's entry for the file comes with the command's reply, before the file starts.
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
     m_loadRequest = ++m_lastRequest;
@@ -407,6 +417,7 @@ MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& optio
     mpv.observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv.observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
     mpv.observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv.observe_property(handle, kCurrentAo, "current-ao", MPV_FORMAT_STRING);
     start.handle = handle;
     return start;
 }
@@ -473,6 +484,8 @@ void MpvMediaPlayer::ForgetFile()
     m_paused = true;
     m_pausedByUser = false;
     m_endReached = false;
+    m_hadSoundOutput = false;
+    m_soundOutputRetry.stop();
 }
 
 // Waits until the file has loaded or failed, or the time is up. The window goes on meanwhile: it
@@ -603,7 +616,8 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE:
-        if (m_fileState == FileState::Loaded)
+        // The sound output opens while the file loads.
+        if (m_fileState == FileState::Loaded || (m_fileState == FileState::Loading && event.reply_userdata == kCurrentAo))
             UpdateProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     case MPV_EVENT_SHUTDOWN:
@@ -617,6 +631,12 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
 
 void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& change)
 {
+    if (property == kCurrentAo) {
+        SoundOutputChanged(change.format == MPV_FORMAT_STRING && change.data
+                               ? QByteArray(*static_cast<const char* const*>(change.data))
+                               : QByteArray());
+        return;
+    }
     const std::optional<double> value = NumberIn(change);
     switch (property) {
     case kTimePos:
@@ -683,6 +703,40 @@ void MpvMediaPlayer::StopEngineFile()
     const char* command[] = {"stop", nullptr};
     m_mpv->command_async(m_handle, 0, command);
     m_playRequest = 0;
+}
+
+// The engine's sound output for the open file: the name of its driver, "null" for none, empty
+// while it has none open. A file that has played to a real output and then lost it goes on to no
+// output rather than failing (a killed sound server), and the engine tries the real outputs again
+// every few seconds until one opens, so that the sound comes back by itself when the server does.
+// An engine told to play to no output at all (the tests) is left as it is.
+void MpvMediaPlayer::SoundOutputChanged(const QByteArray& output)
+{
+    if (output.isEmpty())
+        return;
+    if (output != "null") {
+        m_hadSoundOutput = true;
+        m_soundOutputRetry.stop();
+        SetSoundOutputFallback(true);
+    } else if (m_hadSoundOutput && !m_soundOutputRetry.isActive()) {
+        m_soundOutputRetry.start(kSoundOutputRetryMs);
+    }
+}
+
+void MpvMediaPlayer::SetSoundOutputFallback(bool on)
+{
+    const char* value = on ? "yes" : "no";
+    m_mpv->set_property_async(m_handle, 0, "audio-fallback-to-null", MPV_FORMAT_STRING, &value);
+}
+
+void MpvMediaPlayer::RetrySoundOutput()
+{
+    if (!m_handle || m_fileState != FileState::Loaded) {
+        m_soundOutputRetry.stop();
+        return;
+    }
+    const char* command[] = {"ao-reload", nullptr};
+    m_mpv->command_async(m_handle, 0, command);
 }
 
 // An exact seek. The position reads the target at once, before the engine has got there.

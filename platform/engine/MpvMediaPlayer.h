@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QTimer>
 #include <atomic>
 #include <future>
 
@@ -116,6 +117,9 @@ private:
     void StartPlaying(bool atEnd);
     void StopEngineFile();
     void SeekTo(qint64 ms);
+    void SoundOutputChanged(const QByteArray& output);
+    void SetSoundOutputFallback(bool on);
+    void RetrySoundOutput();
 
     const MpvOptions m_extraOptions;
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
@@ -138,6 +142,8 @@ private:
     QString m_loadFailure;         // why the file failed while it was loading
     QString m_lastError;
     QString m_playbackFailure;     // why the engine gave up the open file; cleared when taken
+    bool m_hadSoundOutput = false; // the open file has played to a real sound output
+    QTimer m_soundOutputRetry;     // while the open file has lost its sound output
 
     // The engine's last reported values, updated at once by the player's own commands.
     qint64 m_positionMs = 0;

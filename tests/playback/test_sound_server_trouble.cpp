@@ -1,6 +1,7 @@
 // The window over the real engine, playing to a PulseAudio server of the test's own whose only
 // output is a null sink: a server that stops answering (stopped with SIGSTOP, as a debugger or a
-// frozen session leaves it) never freezes the window, and the track goes on once it answers again.
+// frozen session leaves it) never freezes the window, and the track goes on once it answers again;
+// a server killed and started again gets the track's sound back by itself.
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
@@ -19,7 +20,42 @@ namespace {
 // A PulseAudio server with a null sink, reached through PULSE_SERVER while this lives.
 class PrivateSoundServer {
 public:
-    PrivateSoundServer()
+    PrivateSoundServer() { Start(); }
+    ~PrivateSoundServer()
+    {
+        Signal(SIGCONT);
+        m_server.kill();
+        m_server.waitForFinished();
+        qunsetenv("PULSE_SERVER");
+    }
+
+    // As when the server crashes, or is killed, and the desktop starts it again on the same socket.
+    void Restart()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+        QFile::remove(Socket());
+        Start();
+    }
+
+    bool Answers()
+    {
+        QProcess info;
+        info.start("pactl", {"info"});
+        return info.waitForFinished(2000) && info.exitCode() == 0;
+    }
+    // The streams that play to the server now.
+    int Streams()
+    {
+        QProcess list;
+        list.start("pactl", {"list", "short", "sink-inputs"});
+        return list.waitForFinished(2000) ? list.readAllStandardOutput().count('\n') : 0;
+    }
+    void Signal(int signal) { ::kill(pid_t(m_server.processId()), signal); }
+    QString Log() { return QString::fromLocal8Bit(m_server.readAll()); }
+
+private:
+    void Start()
     {
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -30,24 +66,6 @@ public:
                                       "-L", "module-native-protocol-unix socket=" + Socket()});
         qputenv("PULSE_SERVER", "unix:" + Socket().toUtf8());
     }
-    ~PrivateSoundServer()
-    {
-        Signal(SIGCONT);
-        m_server.kill();
-        m_server.waitForFinished();
-        qunsetenv("PULSE_SERVER");
-    }
-
-    bool Answers()
-    {
-        QProcess info;
-        info.start("pactl", {"info"});
-        return info.waitForFinished(2000) && info.exitCode() == 0;
-    }
-    void Signal(int signal) { ::kill(pid_t(m_server.processId()), signal); }
-    QString Log() { return QString::fromLocal8Bit(m_server.readAll()); }
-
-private:
     QString Socket() const { return m_folder.path() + "/native"; }
 
     QTemporaryDir m_folder;
@@ -124,6 +142,31 @@ private slots:
         QCOMPARE(player.Position(), pausedAt);
         Click(window.Image5);
         QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= pausedAt + 500);
+        QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+    }
+
+    // A server killed while the track plays, and started again: the track goes on meanwhile, with
+    // no box, and its sound comes back by itself, on the new server, within a few seconds.
+    void killedServerGetsTheSoundBackWhenItReturns()
+    {
+        PrivateSoundServer server;
+        QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
+        QTemporaryDir media;
+        const QString tone = MediaFixtures::Tone(media.path(), "tone.wav", 440, 30);
+        RealEngineWindow real({{"ao", "pulse"}, {"vo", "null"}}, {tone});
+        TForm1& window = *real.window;
+        TMediaPlayer& player = real.player;
+        Click(window.Image1);
+        QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= 500);
+        QTRY_COMPARE(server.Streams(), 1);
+
+        server.Restart();
+        QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
+        QCOMPARE(server.Streams(), 0);
+        const qint64 restartedAt = player.Position();
+        QTRY_COMPARE_WITH_TIMEOUT(server.Streams(), 1, 10000);
+        QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+        QTRY_VERIFY(player.Position() >= restartedAt + 500);
         QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
     }
 };
