@@ -115,10 +115,13 @@ void TForm1::Image10MouseUp()
     ShowNormalImage(Image10);
 }
 
+// Ctrl+Z brings the cleared list back.
 void TForm1::Image14Click()
 {
-    ResetDisplay();
-    ForgetEntriesAbsentAtRestore();
-    ListBox1->Clear();
-    ListBox2->Clear();
+    RecordListChange(ListChange::Kinds::Replaced, [this] {
+        ResetDisplay();
+        ForgetEntriesAbsentAtRestore();
+        ListBox1->Clear();
+        ListBox2->Clear();
+    });
 }
