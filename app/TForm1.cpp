@@ -232,7 +232,7 @@ void TForm1::BindEvents()
         connect(list, &TListBox::RowDragged, this, Guarded(this, &TForm1::MoveEntry));
         connect(list, &TListBox::ContextMenu, this, Guarded(this, &TForm1::ShowListMenu));
     }
-    // The seek bar's hint tells the times (PositionBarHint), over the bar and its two thumbs.
+    // The seek bar's hint follows the pointer (eventFilter), over the bar and its two thumbs.
     for (QWidget* bar : std::initializer_list<QWidget*> {Panel1, Image6, Image66})
         bar->installEventFilter(this);
 
@@ -323,19 +323,15 @@ bool TForm1::event(QEvent* event)
     return QWidget::event(event);
 }
 
-// The seek bar's hint is made when it is to show, and made anew as the pointer moves along the bar.
+// While the seek bar's hint shows, it follows the pointer along the bar: each move asks for the
+// hint anew, as the pointer's rest does (ShowListHint makes its text).
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* bar = qobject_cast<QWidget*>(watched);
-    if (bar && (event->type() == QEvent::ToolTip || (event->type() == QEvent::MouseMove && QToolTip::isVisible()))) {
-        const QPoint global = event->type() == QEvent::ToolTip ? static_cast<QHelpEvent*>(event)->globalPos()
-                                                               : static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        const QString hint = PositionBarHint(Panel1->mapFromGlobal(global).x());
-        if (hint.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(global, hint, bar);
-        return event->type() == QEvent::ToolTip;
+    if (event->type() == QEvent::MouseMove && QToolTip::isVisible()) {
+        auto* bar = static_cast<QWidget*>(watched);
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QHelpEvent hint(QEvent::ToolTip, at, bar->mapToGlobal(at));
+        QCoreApplication::sendEvent(bar, &hint);
     }
     return QWidget::eventFilter(watched, event);
 }

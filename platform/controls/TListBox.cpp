@@ -325,7 +325,7 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event)
 void TListBox::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (m_dropRow < 0)
+    if (m_dropRow < 0 || m_dropRow == m_pressedRow)
         return;
     const QRect row = ItemRect(m_dropRow);
     QPainter painter(viewport());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QToolTip>
 
 namespace {
 
@@ -443,6 +444,18 @@ void ListEditsTest::seekBarHintTellsTheTimes()
     QCOMPARE(window.PositionBarHint(200), "1:23 / 3:45\nпод указателем: 1:52");
     QCOMPARE(window.PositionBarHint(0), "1:23 / 3:45\nпод указателем: 0:00");
     QCOMPARE(window.PositionBarHint(401), "1:23 / 3:45\nпод указателем: 3:44");
+
+    // The hint the bar shows, over the bar and over the thumb alike.
+    ShowReady(window);
+    for (QWidget* under : {static_cast<QWidget*>(window.Panel1), static_cast<QWidget*>(window.Image6)}) {
+        const QPoint onBar(200, 6);
+        const QPoint at = under->mapFrom(window.Panel1, onBar);
+        QHelpEvent hint(QEvent::ToolTip, at, under->mapToGlobal(at));
+        QCoreApplication::sendEvent(under, &hint);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), "1:23 / 3:45\nпод указателем: 1:52");
+        QToolTip::hideText();
+    }
 }
 
 void ListEditsTest::rowsMenuActsOnItsRow()

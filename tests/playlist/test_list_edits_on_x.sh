@@ -22,21 +22,32 @@ for name in "${names[@]}"; do
     printf '%s\n' "$music/$name" >>"$settings/mptemp.m3u"
 done
 
-x11_start_player "$program" "$x11_work/player.log"
-xdotool windowactivate --sync "$window"
-read -r client_x client_y _ _ < <(x11_client_geometry "$window")
+# Starts the program and activates its window once the window stands still: at the start the
+# restore moves it to its saved place, and the window system's window can be made anew meanwhile.
+start_and_activate() {
+    x11_start_player "$program" "$1"
+    for _ in $(seq 50); do
+        x11_find_main_window "$1"
+        xdotool windowactivate --sync "$window" 2>/dev/null && break
+        sleep 0.2
+    done
+    sleep 0.5
+    read -r client_x client_y _ _ < <(x11_client_geometry "$window")
+    row_x=$((client_x + 60))
+}
+start_and_activate "$x11_work/player.log"
 
 # The name view (ListBox2) at (6,25) in the client area, a frame of 1 px, rows of 13 px: the
 # middle of a row, on the screen.
 row_y() { echo $((client_y + 25 + 1 + 13 * $1 + 6)); }
-row_x=$((client_x + 60))
 
-# The list the close saves, once the program has ended.
+# Closes the program and sets $list to the names in the list the close saved. (Not run in a
+# command substitution: a subshell would run the session's clean-up when it ends.)
 close_and_read_list() {
-    xdotool key --window "$window" ctrl+q
+    xdotool key ctrl+q
     for _ in $(seq 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
     ! kill -0 "$player" 2>/dev/null || { echo "the program did not end"; cat "$x11_work/player.log"; exit 1; }
-    tr -d '\r' <"$settings/mptemp.m3u" | xargs -d '\n' -n1 basename | tr '\n' ' '
+    list=$(tr -d '\r' <"$settings/mptemp.m3u" | xargs -d '\n' -n1 basename | tr '\n' ' ')
 }
 
 # Delete on the clicked row b.
@@ -89,26 +100,24 @@ import -window root "$artefacts/list_edits_menu.png"
 xdotool key Down Down Return
 sleep 0.3
 
+x11_find_main_window "$x11_work/player.log"
 read -r _ _ width height < <(x11_client_geometry "$window")
 [ "$width" = 402 ] && [ "$height" = 415 ] || { echo "the window is ${width}x$height, not 402x415"; exit 1; }
 
 # Ctrl+Z brings row c back where it was.
 xdotool key ctrl+z
 sleep 0.3
-list=$(close_and_read_list)
+close_and_read_list
 expected="c-third.mp3 d-fourth.mp3 e-fifth.mp3 a-first.mp3 f-sixth.mp3 "
 [ "$list" = "$expected" ] || { echo "saved list '$list', expected '$expected'"; cat "$x11_work/player.log"; exit 1; }
 
 # Once more without the undo: the menu's removal stays in the saved list.
-x11_start_player "$program" "$x11_work/player-2.log"
-xdotool windowactivate --sync "$window"
-read -r client_x client_y _ _ < <(x11_client_geometry "$window")
-row_x=$((client_x + 60))
+start_and_activate "$x11_work/player-2.log"
 xdotool mousemove "$row_x" "$(row_y 0)" click 3
 sleep 0.5
 xdotool key Down Down Return
 sleep 0.3
-list=$(close_and_read_list)
+close_and_read_list
 expected="d-fourth.mp3 e-fifth.mp3 a-first.mp3 f-sixth.mp3 "
-[ "$list" = "$expected" ] || { echo "saved list '$list', expected '$expected'"; exit 1; }
+[ "$list" = "$expected" ] || { echo "saved list '$list', expected '$expected'"; cat "$x11_work/player-2.log"; exit 1; }
 echo "Delete, a drag, Ctrl+J and the rows' menu edit the list as the user meant"
