@@ -192,9 +192,10 @@ QString TForm1::PositionBarHint(int x) const
     if (MediaPlayer1.FileName.isEmpty() || MediaPlayer1.Mode() == TMPModes::mpNotReady)
         return {};
     const qint64 length = MediaPlayer1.Length();
+    const int trackLength = static_cast<int>(std::min<qint64>(length, std::numeric_limits<int>::max()));
     const int travel = ThumbTravel(*this);
     const int left = std::clamp(x - Image6->width() / 2, 0, std::max(travel, 0));
-    const qint64 pointed = std::min(PositionAtThumb(left, static_cast<int>(std::min<qint64>(length, std::numeric_limits<int>::max())), travel), length);
+    const qint64 pointed = std::min(PositionAtThumb(left, trackLength, travel), length);
     return QStringLiteral("%1 / %2\nпод указателем: %3")
         .arg(ClockText(MediaPlayer1.Position()), ClockText(length), ClockText(pointed));
 }
