@@ -7,6 +7,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/files/SettingsFolder.h"
 #include "platform/windowsystem/WindowCaption.h"
+#include "playback/ClockText.h"
 #include "playlist/MediaKinds.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
+#include <QToolTip>
 
 #include <utility>
 
@@ -29,16 +31,6 @@ auto Guarded(TForm1* window, void (TForm1::*handler)(Args...))
     return [window, handler](Args... arguments) {
         TApplication::RunShowingErrors([&] { (window->*handler)(arguments...); });
     };
-}
-
-// A time as a player shows it: 1:23, or 1:02:03 from an hour on.
-QString ClockText(qint64 milliseconds)
-{
-    const qint64 seconds = milliseconds / 1000;
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // The open dialogs' filter: the designed nine, then every kind of MediaKinds.cmake that the nine
@@ -236,6 +228,13 @@ void TForm1::BindEvents()
     connect(ListBox2, &TListBox::KeyPress, this, Guarded(this, &TForm1::ListBox2KeyPress));
     connect(ListBox2, &TListBox::MouseDown, this, Guarded(this, &TForm1::ListBox2MouseDown));
     connect(ListBox2, &TListBox::MouseMove, this, Guarded(this, &TForm1::ListBox2MouseMove));
+    for (TListBox* list : {ListBox1, ListBox2}) {
+        connect(list, &TListBox::RowDragged, this, Guarded(this, &TForm1::MoveEntry));
+        connect(list, &TListBox::ContextMenu, this, Guarded(this, &TForm1::ShowListMenu));
+    }
+    // The seek bar's hint follows the pointer (eventFilter), over the bar and its two thumbs.
+    for (QWidget* bar : std::initializer_list<QWidget*> {Panel1, Image6, Image66})
+        bar->installEventFilter(this);
 
     connect(RadioButton1, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton1Click));
     connect(RadioButton2, &QRadioButton::clicked, this, Guarded(this, &TForm1::RadioButton2Click));
@@ -283,6 +282,16 @@ void TForm1::BindCommands()
     };
     for (const auto& [keys, button] : shortcuts)
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &TImage::Pressed);
+    // Editing the list, each key for its command; Delete and Ctrl+I act on the current entry.
+    const std::pair<QKeySequence, std::function<void()>> editKeys[] = {
+        {Qt::Key_Delete, [this] { RemoveEntry(ListBox1->ItemIndex()); }},
+        {Qt::CTRL | Qt::Key_Z, [this] { UndoListChange(); }},
+        {Qt::CTRL | Qt::Key_J, [this] { JumpToEntry(); }},
+        {Qt::CTRL | Qt::Key_T, [this] { ToggleStopAfterCurrent(); }},
+        {Qt::CTRL | Qt::Key_I, [this] { ShowTrackInfo(ListBox1->ItemIndex()); }},
+    };
+    for (const auto& [keys, command] : editKeys)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [command] { TApplication::RunShowingErrors(command); });
     // As the title bar's close button: the settings and the playlist are saved.
     for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
@@ -312,6 +321,19 @@ bool TForm1::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
+}
+
+// While the seek bar's hint shows, it follows the pointer along the bar: each move asks for the
+// hint anew, as the pointer's rest does (ShowListHint makes its text).
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && QToolTip::isVisible()) {
+        auto* bar = static_cast<QWidget*>(watched);
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QHelpEvent hint(QEvent::ToolTip, at, bar->mapToGlobal(at));
+        QCoreApplication::sendEvent(bar, &hint);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::RunRestoreOnce()

@@ -68,6 +68,7 @@ public:
     bool ResumeOnPlay = false;    // Pause was pressed since the last PlayCurrent: Play may resume
     bool TrackStarted = false;    // a track has been opened and started at least once
     bool AutoPlay = false;
+    bool StopAfterCurrent = false; // the track playing now is the last: the player stops at its end
 
     // Position bar
     int TrackLength = 0;
@@ -126,6 +127,21 @@ public:
     void PlayEntry(int index);
     void BringToFront();
     void SeekTo(qint64 position); // playback/PositionBar.cpp
+    // Editing the list (playlist/ListEdits.cpp): each is one change that UndoListChange takes back.
+    void RemoveEntry(int index);
+    void RemoveMissingEntries();
+    void MoveEntry(int from, int to);
+    void UndoListChange();
+    void ToggleStopAfterCurrent();
+    void JumpToEntry();               // playlist/JumpDialog.cpp
+    void ShowTrackInfo(int index);    // playlist/TrackInfo.cpp
+    void OpenEntryFolder(int index);  // playlist/ListMenu.cpp
+
+    // The entry whose track the player has open, -1 when it is none (nothing played yet, or the
+    // entry was taken out of the list while its track plays on).
+    int PlayingEntry() const { return m_playingEntry; }
+    // Runs after every change of the list's entries, whatever made it.
+    void PlaylistEdited();
 
     // --- playlist/ ------------------------------------------------------------------------------
     // A playlist line whose file was not there when the playlist was read: its path, and how many
@@ -171,6 +187,7 @@ public:
     void Image10Click();
     void Image10MouseUp();
     void Image14Click();
+    void ShowListMenu(int row, QPoint at);
 
     // --- playback/ ------------------------------------------------------------------------------
     void PlayCurrent();
@@ -195,6 +212,7 @@ public:
     void Image6MouseUp();
     void Panel1MouseUp(int x);
     void FormPaint();
+    QString PositionBarHint(int x) const;
 
     void TrackBar1Change();
     void Image8Click();
@@ -238,8 +256,13 @@ public:
     void Image16Click();
     void Image11Click();
 
+signals:
+    // The list's entries changed (PlaylistEdited).
+    void PlaylistChanged();
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -265,6 +288,29 @@ private:
     void PlayFromThumb();
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
     int m_playingEntry = -1;        // the entry PlayCurrent opened last, which Play may resume
+    // The entry that took the place of the playing entry when that was taken out of the list, -1
+    // for none: it plays next, in place of the one after it.
+    int m_entryInPlayingPlace = -1;
+
+    // playlist/: what undoes one change of the list (ListEdits.cpp), the latest last.
+    struct ListChange {
+        enum class Kinds { Replaced, Appended, Removed, Moved } Kind;
+        QStringList Paths;          // Replaced: the paths before; Removed: the paths taken out
+        QStringList Names;          // and their names
+        QList<int> Rows;            // Removed: the rows taken out, ascending; Moved: from, to
+        int CountBefore = 0;        // Appended: the count before
+        int Selected1 = -1;         // the selection of each list before
+        int Selected2 = -1;
+        int PlayingEntry = -1;      // the playing entry before
+        QList<AbsentEntry> Absent;  // the entries absent at the restore, before
+    };
+    QList<ListChange> m_listChanges;
+    ListChange ListChangeBefore(ListChange::Kinds kind) const;
+    void KeepListChange(ListChange change);
+    void RecordListChange(ListChange::Kinds kind, const std::function<void()>& change);
+    void TakeOutRows(const QList<int>& rows);
+    void PutBackRows(const QList<int>& rows, const QStringList& paths, const QStringList& names);
+    void ShowListEdited();
 
     // settings/: the window's position. It is saved as read unless the user moved the window
     // after the restore put it at m_positionPlaced (WindowPosition.cpp).

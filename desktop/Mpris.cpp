@@ -7,6 +7,7 @@
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/files/FileSearch.h"
+#include "playlist/DisplayName.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
@@ -56,8 +57,11 @@ Mpris::Mpris(TForm1& form, QDBusConnection bus) : m_form(form), m_bus(std::move(
         }
     }
     // With nobody to tell, the clock is not watched.
-    if (!m_serviceName.isEmpty())
+    if (!m_serviceName.isEmpty()) {
         connect(&m_form.MT1, &QTimer::timeout, this, &Mpris::Publish);
+        // A move or a removal changes the open track's entry: told at once, not at the next tick.
+        connect(&m_form, &TForm1::PlaylistChanged, this, &Mpris::Publish);
+    }
 }
 
 Mpris::~Mpris()
@@ -243,11 +247,12 @@ qint64 Mpris::PositionUs() const
 }
 
 // The open track: its entry, length and file, and its tags, with the entry's name as the title
-// when the file has none.
+// when the file has none. A track whose entry was taken out of the list while it played is still
+// the open track, with its file's name as the title.
 QVariantMap Mpris::Metadata() const
 {
     const int entry = OpenEntry();
-    if (entry < 0)
+    if (TrackId().path() == kNoTrack)
         return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
     const QString& path = m_form.MediaPlayer1.FileName;
     const TMediaTags& tags = Tags();
@@ -255,7 +260,9 @@ QVariantMap Mpris::Metadata() const
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId())},
         {QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(m_form.MediaPlayer1.Length() * 1000))},
         {QStringLiteral("xesam:url"), QString(QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(PathToNative(path), "/")))},
-        {QStringLiteral("xesam:title"), tags.Title.isEmpty() ? m_form.ListBox2->Item(entry) : tags.Title},
+        {QStringLiteral("xesam:title"), !tags.Title.isEmpty() ? tags.Title
+                                        : entry >= 0      ? m_form.ListBox2->Item(entry)
+                                                          : DisplayName(path)},
     };
     if (!tags.Artist.isEmpty())
         metadata.insert(QStringLiteral("xesam:artist"), QStringList {tags.Artist});
@@ -339,7 +346,10 @@ int Mpris::OpenEntry() const
         return -1;
     const TListBox& list = *m_form.ListBox1;
     const int selected = list.ItemIndex();
-    if (selected >= 0 && list.Item(selected) == path)
+    // The window follows the playing entry through the list's changes.
+    if (const int playing = m_form.PlayingEntry(); playing >= 0 && list.Item(playing) == path)
+        m_entry = playing;
+    else if (selected >= 0 && list.Item(selected) == path)
         m_entry = selected;
     else if (m_entry < 0 || m_entry >= list.Count() || list.Item(m_entry) != path)
         m_entry = static_cast<int>(list.Items().indexOf(path));
@@ -349,7 +359,12 @@ int Mpris::OpenEntry() const
 QDBusObjectPath Mpris::TrackId() const
 {
     const int entry = OpenEntry();
-    return QDBusObjectPath(entry < 0 ? kNoTrack : kTrackPrefix + QString::number(entry));
+    if (entry >= 0)
+        return QDBusObjectPath(kTrackPrefix + QString::number(entry));
+    // A track heard whose entry is no longer in the list (taken out while it played).
+    const TMPModes mode = m_form.MediaPlayer1.Mode();
+    const bool heard = !m_form.MediaPlayer1.FileName.isEmpty() && (mode == TMPModes::mpPlaying || mode == TMPModes::mpPaused);
+    return QDBusObjectPath(heard ? kTrackPrefix + QStringLiteral("OutsideList") : kNoTrack);
 }
 
 const TMediaTags& Mpris::Tags() const

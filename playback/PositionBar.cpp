@@ -1,11 +1,13 @@
 #include "app/TForm1.h"
 #include "platform/core/PlatformError.h"
 #include "platform/windowsystem/WindowCaption.h"
+#include "playback/ClockText.h"
 
 #include <QCursor>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 // The 300 ms clock and the position bar. The thumb Image6 runs along the bar Panel1 from Left 0
 // to ThumbTravel. A pixel stands for PositionStep = TrackLength div ThumbTravel milliseconds, and
@@ -76,6 +78,11 @@ void TForm1::MT1Timer()
     // the end of the bar before the end of the track.)
     if (!MediaPlayer1.EndReached() && !m_thumbPutAtEnd)
         return;
+    // "Stop after this track": once, the player stops here as the Stop button stops it.
+    if (std::exchange(StopAfterCurrent, false)) {
+        Stop();
+        return;
+    }
     if (RepeatMode == Repeat::Track) {
         SeekPlayer(0);
         MediaPlayer1.Play();
@@ -176,4 +183,19 @@ void TForm1::PlayFromThumb()
     }
     SeekPlayer(PositionAtThumb(Image6->x(), TrackLength, travel));
     MediaPlayer1.Play();
+}
+
+// The seek bar's hint at x (in the bar): the playing track's elapsed time and length, and the time
+// a click at x would go to. Empty while no track is open.
+QString TForm1::PositionBarHint(int x) const
+{
+    if (MediaPlayer1.FileName.isEmpty() || MediaPlayer1.Mode() == TMPModes::mpNotReady)
+        return {};
+    const qint64 length = MediaPlayer1.Length();
+    const int trackLength = static_cast<int>(std::min<qint64>(length, std::numeric_limits<int>::max()));
+    const int travel = ThumbTravel(*this);
+    const int left = std::clamp(x - Image6->width() / 2, 0, std::max(travel, 0));
+    const qint64 pointed = std::min(PositionAtThumb(left, trackLength, travel), length);
+    return QStringLiteral("%1 / %2\nпод указателем: %3")
+        .arg(ClockText(MediaPlayer1.Position()), ClockText(length), ClockText(pointed));
 }

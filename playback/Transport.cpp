@@ -26,6 +26,7 @@ void TForm1::PlayCurrent()
     // failed path in FileName.
     MediaPlayer1.FileName = ListBox1->Item(index);
     m_thumbPutAtEnd = false;
+    m_entryInPlayingPlace = -1;
     MediaPlayer1.Open();
     MediaPlayer1.Play();
     m_playingEntry = index;
@@ -47,7 +48,9 @@ void TForm1::NextTrack()
     if (RandomOrder) {
         ListBox1->SetItemIndex(RandomIndex(count));
     } else {
-        const int next = ListBox1->ItemIndex() + 1;
+        // When the playing entry was taken out of the list, the entry that took its place is next.
+        const int current = ListBox1->ItemIndex();
+        const int next = current >= 0 && current == m_entryInPlayingPlace ? current : current + 1;
         ListBox1->SetItemIndex(next < count ? next : 0);
     }
     PlayCurrent();

@@ -152,9 +152,11 @@ void TForm1::AddDroppedFile(const QString& path)
 
 void TForm1::WMDropFiles(const QStringList& paths)
 {
-    KeepingViewsParallel(*this, [&] {
-        for (const QString& path : paths)
-            AddDroppedFile(path);
+    RecordListChange(ListChange::Kinds::Appended, [&] {
+        KeepingViewsParallel(*this, [&] {
+            for (const QString& path : paths)
+                AddDroppedFile(path);
+        });
     });
     Label1->SetCaption(CountOnTwoLines(*ListBox1));
 }
@@ -173,11 +175,13 @@ void TForm1::OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const st
         Label2->SetCaption(QStringLiteral("------"));
     }
     if (choose()) {
-        ForgetEntriesAbsentAtRestore();
-        ListBox1->Clear();
-        ListBox2->Clear();
-        ListBox3->Clear();
-        append();
+        RecordListChange(ListChange::Kinds::Replaced, [&] {
+            ForgetEntriesAbsentAtRestore();
+            ListBox1->Clear();
+            ListBox2->Clear();
+            ListBox3->Clear();
+            append();
+        });
         Label1->SetCaption(CountOnTwoLines(*ListBox1));
         if (const int selected = ListBox1->ItemIndex(); selected >= 0)
             Label2->SetCaption(ShowFullPaths ? ListBox1->Item(selected) : ListBox2->Item(selected));
@@ -191,8 +195,10 @@ void TForm1::Image13Click()
 {
     if (!OpenDialog2.Execute())
         return;
-    ListBox2->Clear();
-    AddDialogFiles(OpenDialog2);
+    RecordListChange(ListChange::Kinds::Appended, [this] {
+        ListBox2->Clear();
+        AddDialogFiles(OpenDialog2);
+    });
     Label1->SetCaption(CountOnOneLine(*ListBox1));
 }
 
@@ -204,7 +210,7 @@ void TForm1::Image12Click()
         LastFolder.clear();
     if (const std::optional<QString> folder
         = m_dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), LastFolder))
-        AddFolderFiles(*folder);
+        RecordListChange(ListChange::Kinds::Appended, [&] { AddFolderFiles(*folder); });
     // Also when cancelled.
     Label1->SetCaption(CountOnTwoLines(*ListBox1));
 }
@@ -267,7 +273,7 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
             ListBox2->SetItemIndex(current);
             Label1->SetCaption(CountOnOneLine(*ListBox1));
         });
-        append();
+        RecordListChange(ListChange::Kinds::Appended, append);
     } else {
         const auto writeCount = qScopeGuard([&] { Label1->SetCaption(CountOnTwoLines(*ListBox1)); });
         OpenInPlaceOfPlaylist([] { return true; }, append);

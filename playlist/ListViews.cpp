@@ -83,9 +83,14 @@ void TForm1::ListBox2MouseMove(int x, int y)
 }
 
 // A list's hint lies over the hovered row, at the list's left edge, so that it shows the whole
-// text even where the row itself is clipped. Other controls keep their ordinary hint.
+// text even where the row itself is clipped. The seek bar's hint tells the times at the pointer.
+// Other controls keep their ordinary hint.
 void TForm1::ShowListHint(THintInfo& hint)
 {
+    for (QWidget* bar : std::initializer_list<QWidget*> {Panel1, Image6, Image66}) {
+        if (hint.HintControl == bar)
+            hint.HintStr = PositionBarHint(bar->mapTo(Panel1, hint.CursorPos).x());
+    }
     for (TListBox* list : {ListBox1, ListBox2}) {
         if (hint.HintControl == list) {
             hint.HintPos = list->viewport()->mapToGlobal(QPoint(0, list->Tag));
@@ -115,10 +120,13 @@ void TForm1::Image10MouseUp()
     ShowNormalImage(Image10);
 }
 
+// Ctrl+Z brings the cleared list back.
 void TForm1::Image14Click()
 {
-    ResetDisplay();
-    ForgetEntriesAbsentAtRestore();
-    ListBox1->Clear();
-    ListBox2->Clear();
+    RecordListChange(ListChange::Kinds::Replaced, [this] {
+        ResetDisplay();
+        ForgetEntriesAbsentAtRestore();
+        ListBox1->Clear();
+        ListBox2->Clear();
+    });
 }

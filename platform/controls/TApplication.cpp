@@ -99,7 +99,7 @@ void TApplication::ShowException(const QString& message)
 bool TApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos)
 {
     QWidget* control = HintOwner(widget);
-    THintInfo info {control, globalPos, control->toolTip()};
+    THintInfo info {control, globalPos, control->toolTip(), control->mapFromGlobal(globalPos - kToolTipOffset)};
     if (OnShowHint)
         OnShowHint(info);
     // The hint belongs to the control's window, not the control: Qt styles a hint as the widget it

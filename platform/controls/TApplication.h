@@ -12,6 +12,7 @@ struct THintInfo {
     QWidget* HintControl = nullptr;
     QPoint HintPos;
     QString HintStr;
+    QPoint CursorPos; // the pointer, in the control's coordinates
 };
 
 // The application object: hint colour and duration, the title of error and message boxes, one

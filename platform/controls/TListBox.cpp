@@ -2,8 +2,14 @@
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 // The rows of one list: a plain string list, appended in batches so that a large playlist is
 // announced to the view once, not row by row.
@@ -37,9 +43,64 @@ public:
 
     void Clear()
     {
+        SetRows({});
+    }
+
+    void SetRows(const QStringList& all)
+    {
         beginResetModel();
-        rows.clear();
+        rows = all;
         endResetModel();
+    }
+
+    // One row is announced as itself; many at once as a new list, which the view lays out once.
+    void Remove(const QList<int>& ascending)
+    {
+        if (ascending.size() == 1) {
+            beginRemoveRows({}, ascending.first(), ascending.first());
+            rows.removeAt(ascending.first());
+            endRemoveRows();
+            return;
+        }
+        QStringList kept;
+        kept.reserve(rows.size() - ascending.size());
+        qsizetype next = 0;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (next < ascending.size() && ascending[next] == row)
+                ++next;
+            else
+                kept.append(rows[row]);
+        }
+        SetRows(kept);
+    }
+
+    void Insert(const QList<int>& ascending, const QStringList& texts)
+    {
+        if (ascending.size() == 1) {
+            beginInsertRows({}, ascending.first(), ascending.first());
+            rows.insert(ascending.first(), texts.first());
+            endInsertRows();
+            return;
+        }
+        QStringList all;
+        all.reserve(rows.size() + texts.size());
+        qsizetype old = 0;
+        for (qsizetype given = 0; given < ascending.size(); ++given) {
+            while (all.size() < ascending[given])
+                all.append(rows[old++]);
+            all.append(texts[given]);
+        }
+        while (old < rows.size())
+            all.append(rows[old++]);
+        SetRows(all);
+    }
+
+    void Move(int from, int to)
+    {
+        // Qt names the row before which the moved row goes, counted before the move.
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        rows.move(from, to);
+        endMoveRows();
     }
 
     QStringList rows;
@@ -113,6 +174,38 @@ void TListBox::Clear()
     m_selectingFromCode = false;
 }
 
+void TListBox::SetItems(const QStringList& rows)
+{
+    ChangeRows([&] { m_rows->SetRows(rows); });
+}
+
+void TListBox::RemoveRows(const QList<int>& rows)
+{
+    if (!rows.isEmpty())
+        ChangeRows([&] { m_rows->Remove(rows); });
+}
+
+void TListBox::InsertRows(const QList<int>& rows, const QStringList& texts)
+{
+    if (!rows.isEmpty())
+        ChangeRows([&] { m_rows->Insert(rows, texts); });
+}
+
+void TListBox::MoveRow(int from, int to)
+{
+    if (from != to)
+        ChangeRows([&] { m_rows->Move(from, to); });
+}
+
+// A change of the rows moves or drops the selection by itself: that is no choice of the user's.
+template <typename Change>
+void TListBox::ChangeRows(Change change)
+{
+    m_selectingFromCode = true;
+    change();
+    m_selectingFromCode = false;
+}
+
 int TListBox::ItemIndex() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -161,16 +254,84 @@ void TListBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     emit MouseDown(event->button(), at.x(), at.y());
+    if (event->button() == Qt::LeftButton) {
+        m_pressedAt = at;
+        m_pressedRow = ItemAtPos(at);
+        m_dropRow = -1;
+    }
     // Only the left button selects a row, as in the list boxes users know from other players.
     if (event->button() == Qt::LeftButton)
         QListView::mousePressEvent(event);
 }
 
+// With the left button held on a row, the pointer drags that row: the list shows where it would
+// land and scrolls at its edges. The selection stays on the pressed row meanwhile.
 void TListBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     emit MouseMove(at.x(), at.y());
-    QListView::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton) || m_pressedRow < 0) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    if (m_dropRow < 0 && (at - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    if (at.y() < m_itemHeight)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    else if (at.y() > viewport()->height() - m_itemHeight)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    m_dropRow = DropRowAt(at);
+    viewport()->update();
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int from = m_pressedRow;
+    const int to = m_dropRow;
+    if (event->button() == Qt::LeftButton) {
+        m_pressedRow = -1;
+        m_dropRow = -1;
+        viewport()->update();
+    }
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && to >= 0 && to != from)
+        emit RowDragged(from, to);
+}
+
+int TListBox::DropRowAt(const QPoint& point) const
+{
+    if (const int row = ItemAtPos(point); row >= 0)
+        return row;
+    // Above the list: the top row shown; below the last row: the last.
+    if (point.y() < 0)
+        return std::max(ItemAtPos(QPoint(point.x(), 0)), 0);
+    return Count() - 1;
+}
+
+// From the keyboard (the menu key) the menu is for the selected row, shown over it.
+void TListBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int row = ItemIndex();
+        const QPoint at = row >= 0 ? ItemRect(row).center() : QPoint(0, 0);
+        emit ContextMenu(row, viewport()->mapToGlobal(at));
+        return;
+    }
+    emit ContextMenu(ItemAtPos(event->pos()), event->globalPos());
+}
+
+// While a row is dragged, a line marks where it would land: above the row it would take the place
+// of when it moves up, below it when it moves down.
+void TListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (m_dropRow < 0 || m_dropRow == m_pressedRow)
+        return;
+    const QRect row = ItemRect(m_dropRow);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Text), 2));
+    const int y = m_dropRow > m_pressedRow ? row.bottom() : row.top();
+    painter.drawLine(row.left(), y, row.right(), y);
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event)

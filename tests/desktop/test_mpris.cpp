@@ -91,6 +91,7 @@ private slots:
     void openUriKeepsTheCurrentEntry_data();
     void openUriKeepsTheCurrentEntry();
     void changesFromTheWindowAndTheClock();
+    void editsOfTheListAreAnnouncedAtOnce();
     void capabilities();
 
 private:
@@ -491,6 +492,36 @@ void MprisTest::changesFromTheWindowAndTheClock()
     QCOMPARE(qdbus_cast<QVariantMap>(m_signals.Announced().value("Metadata")).value("mpris:trackid").value<QDBusObjectPath>().path(),
              Track(1));
     QVERIFY(m_signals.seeks.isEmpty());
+}
+
+// Moving the playing entry or taking it out of the list changes the open track's id (and, out of
+// the list, its title falls back to the file's name): announced with the edit, no tick needed.
+void MprisTest::editsOfTheListAreAnnouncedAtOnce()
+{
+    TForm1& window = Window();
+    AddEntries(window, {m_media.path() + "/third.mp3"});
+    window.PlayEntry(1);
+    Settle();
+
+    window.MoveEntry(1, 2);
+    QTRY_VERIFY(m_signals.Announced().contains("Metadata"));
+    QCOMPARE(qdbus_cast<QVariantMap>(m_signals.Announced().value("Metadata")).value("mpris:trackid").value<QDBusObjectPath>().path(),
+             Track(2));
+
+    m_signals.Clear();
+    window.RemoveEntry(2);
+    QTRY_VERIFY(m_signals.Announced().contains("Metadata"));
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(m_signals.Announced().value("Metadata"));
+    QCOMPARE(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(), QStringLiteral("/org/brovex/Player/Track/OutsideList"));
+    QCOMPARE(metadata.value("xesam:title").toString(), QStringLiteral("second.mp3"));
+    QCOMPARE(Get("PlaybackStatus").toString(), QStringLiteral("Playing"));
+
+    // Taken back: the track is again the entry's.
+    m_signals.Clear();
+    window.UndoListChange();
+    QTRY_VERIFY(m_signals.Announced().contains("Metadata"));
+    QCOMPARE(qdbus_cast<QVariantMap>(m_signals.Announced().value("Metadata")).value("mpris:trackid").value<QDBusObjectPath>().path(),
+             Track(2));
 }
 
 void MprisTest::capabilities()

@@ -1,0 +1,260 @@
+#include "app/TForm1.h"
+
+#include "platform/files/FileSearch.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <numeric>
+
+// Editing the list: taking entries out, moving one, and taking back the latest changes. Both
+// views change together, row for row, each change as one change of the rows however many entries
+// it touches. The track playing is never interrupted: its entry is followed wherever it goes, and
+// when it leaves the list the track plays on and the entry that took its place plays next.
+
+namespace {
+
+// How many undo steps are kept. Each keeps only what its change took away (a cleared or replaced
+// list is the old list itself, not a copy), so the steps cost little beside the list.
+constexpr qsizetype kUndoSteps = 100;
+
+// The number of the ascending rows that lie before index.
+int RowsBefore(const QList<int>& rows, int index)
+{
+    return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), index) - rows.begin());
+}
+
+// Where an entry stands after the rows were put back at their (ascending, new) indices.
+int AfterPuttingBack(const QList<int>& rows, int index)
+{
+    if (index < 0)
+        return index;
+    for (int row : rows) {
+        if (row <= index)
+            ++index;
+    }
+    return index;
+}
+
+// Where an entry stands after the entry at from moved to to.
+int AfterMove(int index, int from, int to)
+{
+    if (index == from)
+        return to;
+    if (from < index && index <= to)
+        return index - 1;
+    if (to <= index && index < from)
+        return index + 1;
+    return index;
+}
+
+} // namespace
+
+// Clearing and opening in place of the list, and every way of adding, are recorded around the
+// designed operation itself. Only a change that changed something is kept.
+void TForm1::RecordListChange(ListChange::Kinds kind, const std::function<void()>& change)
+{
+    ListChange undo = ListChangeBefore(kind);
+    const auto keep = qScopeGuard([&] {
+        const bool changed = kind == ListChange::Kinds::Appended ? ListBox1->Count() > undo.CountBefore
+                                                                 : ListBox1->Items() != undo.Paths;
+        if (kind == ListChange::Kinds::Replaced) {
+            // The old entries went with the old list.
+            m_playingEntry = -1;
+            m_entryInPlayingPlace = -1;
+        }
+        if (changed)
+            KeepListChange(std::move(undo));
+        PlaylistEdited();
+    });
+    change();
+}
+
+TForm1::ListChange TForm1::ListChangeBefore(ListChange::Kinds kind) const
+{
+    ListChange change {.Kind = kind};
+    if (kind == ListChange::Kinds::Replaced) {
+        change.Paths = ListBox1->Items();
+        change.Names = ListBox2->Items();
+    }
+    change.CountBefore = ListBox1->Count();
+    change.Selected1 = ListBox1->ItemIndex();
+    change.Selected2 = ListBox2->ItemIndex();
+    change.PlayingEntry = m_playingEntry;
+    change.Absent = m_absentAtRestore;
+    return change;
+}
+
+void TForm1::KeepListChange(ListChange change)
+{
+    if (m_listChanges.size() == kUndoSteps)
+        m_listChanges.removeFirst();
+    m_listChanges.append(std::move(change));
+}
+
+// The rows leave both views. The playing entry, the place of a playing entry taken out before and
+// the places of the entries absent at the restore move up with the rows after them.
+void TForm1::TakeOutRows(const QList<int>& rows)
+{
+    ListBox1->RemoveRows(rows);
+    ListBox2->RemoveRows(rows);
+    if (m_playingEntry >= 0 && std::binary_search(rows.begin(), rows.end(), m_playingEntry)) {
+        m_entryInPlayingPlace = m_playingEntry - RowsBefore(rows, m_playingEntry);
+        m_playingEntry = -1;
+    } else if (m_playingEntry >= 0) {
+        m_playingEntry -= RowsBefore(rows, m_playingEntry);
+    } else if (m_entryInPlayingPlace >= 0) {
+        m_entryInPlayingPlace -= RowsBefore(rows, m_entryInPlayingPlace);
+    }
+    for (AbsentEntry& absent : m_absentAtRestore)
+        absent.KeptBefore -= RowsBefore(rows, absent.KeptBefore);
+}
+
+void TForm1::PutBackRows(const QList<int>& rows, const QStringList& paths, const QStringList& names)
+{
+    ListBox1->InsertRows(rows, paths);
+    ListBox2->InsertRows(rows, names);
+    m_playingEntry = AfterPuttingBack(rows, m_playingEntry);
+    m_entryInPlayingPlace = AfterPuttingBack(rows, m_entryInPlayingPlace);
+}
+
+// The count on its second line, as after opening, adding a folder or dropping, and the number of
+// the playing track where its entry now stands.
+void TForm1::ShowListEdited()
+{
+    Label1->SetCaption(QStringLiteral("Песен:\n") + QString::number(ListBox1->Count()));
+    if (m_playingEntry >= 0)
+        Label3->SetCaption(QStringLiteral("Номер дорожки:\n%1").arg(m_playingEntry + 1));
+}
+
+void TForm1::PlaylistEdited()
+{
+    // The row under the pointer may hold another entry now: its hint is made anew.
+    HintItemIndex = -1;
+    emit PlaylistChanged();
+}
+
+// The entry leaves the list. When it was the current entry, the entry that took its place is
+// current (the last entry, when the removed one was last).
+void TForm1::RemoveEntry(int index)
+{
+    if (index < 0 || index >= ListBox1->Count())
+        return;
+    ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
+    undo.Rows = {index};
+    undo.Paths = {ListBox1->Item(index)};
+    undo.Names = {ListBox2->Item(index)};
+    const int selected = undo.Selected1;
+    TakeOutRows(undo.Rows);
+    KeepListChange(std::move(undo));
+    const int current = selected > index ? selected - 1 : std::min(selected, ListBox1->Count() - 1);
+    ListBox1->SetItemIndex(current);
+    ListBox2->SetItemIndex(current);
+    ShowListEdited();
+    PlaylistEdited();
+}
+
+// Every entry whose file is gone leaves the list, as one change. The current entry stays current
+// when its file is there; otherwise the next entry that stays takes its place.
+void TForm1::RemoveMissingEntries()
+{
+    const QStringList paths = ListBox1->Items();
+    const QList<bool> present = FilesExist(paths);
+    ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
+    for (int row = 0; row < paths.size(); ++row) {
+        if (!present[row]) {
+            undo.Rows.append(row);
+            undo.Paths.append(paths[row]);
+            undo.Names.append(ListBox2->Item(row));
+        }
+    }
+    if (undo.Rows.isEmpty())
+        return;
+    const int selected = undo.Selected1;
+    TakeOutRows(undo.Rows);
+    const int current = selected < 0 ? -1 : std::min(selected - RowsBefore(undo.Rows, selected), ListBox1->Count() - 1);
+    KeepListChange(std::move(undo));
+    ListBox1->SetItemIndex(current);
+    ListBox2->SetItemIndex(current);
+    ShowListEdited();
+    PlaylistEdited();
+}
+
+// The entry at from takes the place of the entry at to; the entries between close up. The current
+// entry and the playing entry stay what they were, wherever they now stand.
+void TForm1::MoveEntry(int from, int to)
+{
+    const int count = ListBox1->Count();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    ListChange undo = ListChangeBefore(ListChange::Kinds::Moved);
+    undo.Rows = {from, to};
+    const int current = AfterMove(undo.Selected1, from, to);
+    KeepListChange(std::move(undo));
+    ListBox1->MoveRow(from, to);
+    ListBox2->MoveRow(from, to);
+    ListBox1->SetItemIndex(current);
+    ListBox2->SetItemIndex(current);
+    if (m_playingEntry >= 0)
+        m_playingEntry = AfterMove(m_playingEntry, from, to);
+    else if (m_entryInPlayingPlace >= 0)
+        m_entryInPlayingPlace = AfterMove(m_entryInPlayingPlace, from, to);
+    ShowListEdited();
+    PlaylistEdited();
+}
+
+// Takes back the latest change of the list: the entries, both selections and the entries absent at
+// the restore are again what they were before it. The track playing plays on; its entry is
+// followed, and comes back when the change had taken it out.
+void TForm1::UndoListChange()
+{
+    if (m_listChanges.isEmpty())
+        return;
+    const ListChange change = m_listChanges.takeLast();
+    switch (change.Kind) {
+    case ListChange::Kinds::Replaced:
+        ListBox1->SetItems(change.Paths);
+        ListBox2->SetItems(change.Names);
+        m_entryInPlayingPlace = -1;
+        m_playingEntry = change.Paths.value(change.PlayingEntry) == MediaPlayer1.FileName ? change.PlayingEntry : -1;
+        break;
+    case ListChange::Kinds::Appended: {
+        QList<int> added(std::max(ListBox1->Count() - change.CountBefore, 0));
+        std::iota(added.begin(), added.end(), change.CountBefore);
+        TakeOutRows(added);
+        break;
+    }
+    case ListChange::Kinds::Removed:
+        PutBackRows(change.Rows, change.Paths, change.Names);
+        if (m_playingEntry < 0 && std::binary_search(change.Rows.begin(), change.Rows.end(), change.PlayingEntry)
+            && ListBox1->Item(change.PlayingEntry) == MediaPlayer1.FileName) {
+            m_playingEntry = change.PlayingEntry;
+            m_entryInPlayingPlace = -1;
+        }
+        break;
+    case ListChange::Kinds::Moved: {
+        const int from = change.Rows[1], to = change.Rows[0];
+        ListBox1->MoveRow(from, to);
+        ListBox2->MoveRow(from, to);
+        if (m_playingEntry >= 0)
+            m_playingEntry = AfterMove(m_playingEntry, from, to);
+        else if (m_entryInPlayingPlace >= 0)
+            m_entryInPlayingPlace = AfterMove(m_entryInPlayingPlace, from, to);
+        break;
+    }
+    }
+    m_absentAtRestore = change.Absent;
+    ListBox1->SetItemIndex(change.Selected1);
+    ListBox2->SetItemIndex(change.Selected2);
+    // After a clear the track stands stopped with the idle texts: only the count comes back.
+    if (change.Kind == ListChange::Kinds::Replaced)
+        Label1->SetCaption(QStringLiteral("Песен:\n") + QString::number(ListBox1->Count()));
+    else
+        ShowListEdited();
+    PlaylistEdited();
+}
+
+void TForm1::ToggleStopAfterCurrent()
+{
+    StopAfterCurrent = !StopAfterCurrent;
+}

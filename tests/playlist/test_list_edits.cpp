@@ -1,0 +1,495 @@
+// Editing the list against the fake player: removing, moving and undoing keep both views in step,
+// keep the current entry and the playing track, write the labels, and the last-run playlist saved
+// at close is the list as edited. Also the jump dialog, stop after this track, the track's
+// information, the seek bar's hint and the rows' menu.
+#include "platform/core/NativePath.h"
+#include "playlist/JumpDialog.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QToolTip>
+
+namespace {
+
+QStringList Paths(int count)
+{
+    QStringList paths;
+    for (int entry = 0; entry < count; ++entry)
+        paths << QStringLiteral("/music/%1.mp3").arg(entry);
+    return paths;
+}
+
+// What the two views hold and select, and what plays: compared whole, so that a failure shows all.
+struct ListState {
+    QStringList Paths;
+    QStringList Names;
+    int Selected1;
+    int Selected2;
+    int Playing;
+
+    bool operator==(const ListState&) const = default;
+};
+
+ListState StateOf(const TForm1& window)
+{
+    return {window.ListBox1->Items(), window.ListBox2->Items(), window.ListBox1->ItemIndex(),
+            window.ListBox2->ItemIndex(), window.PlayingEntry()};
+}
+
+char* toString(const ListState& state)
+{
+    const QString text = QStringLiteral("%1 entries, first %2, selected %3/%4, playing %5")
+                             .arg(state.Paths.size()).arg(state.Paths.value(0)).arg(state.Selected1)
+                             .arg(state.Selected2).arg(state.Playing);
+    return qstrdup(text.toUtf8().constData());
+}
+
+// Line i of the name view is the name of line i of the path view.
+void VerifyViewsInStep(const TForm1& window)
+{
+    QCOMPARE(window.ListBox2->Count(), window.ListBox1->Count());
+    for (int row = 0; row < window.ListBox1->Count(); ++row)
+        QCOMPARE(window.ListBox2->Item(row), DisplayName(window.ListBox1->Item(row)));
+    QCOMPARE(window.ListBox3->Count(), 0);
+}
+
+// Six entries /music/0.mp3 … /music/5.mp3, entry `playing` playing (none for -1), `selected` selected.
+struct SixEntries : WindowFixture {
+    SixEntries(int playing, int selected)
+    {
+        AddEntries(*window, Paths(6));
+        if (playing >= 0)
+            window->PlayEntry(playing);
+        window->ListBox1->SetItemIndex(selected);
+        window->ListBox2->SetItemIndex(selected);
+        player.Calls.clear();
+    }
+};
+
+// The window shown and active, its restore done, the name view focused: keys reach it as the
+// user's do.
+void ShowReady(TForm1& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!window.Panel3->isVisible());
+    window.ListBox2->setFocus(Qt::MouseFocusReason);
+}
+
+QMenu* ShownListMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "ListMenu" && widget->isVisible())
+            return static_cast<QMenu*>(widget);
+    }
+    return nullptr;
+}
+
+QAction* ActionNamed(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class ListEditsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void removeKeepsCurrentAndPlayingEntries_data();
+    void removeKeepsCurrentAndPlayingEntries();
+    void removedPlayingEntryPlaysOnThenItsPlaceIsNext_data();
+    void removedPlayingEntryPlaysOnThenItsPlaceIsNext();
+    void moveKeepsCurrentAndPlayingEntries_data();
+    void moveKeepsCurrentAndPlayingEntries();
+    void undoRestoresEachStepExactly();
+    void undoBringsBackTheRemovedPlayingEntry();
+    void removeMissingEntriesTakesOutOnlyTheGoneFiles();
+    void lastRunPlaylistIsTheEditedList();
+    void stopAfterCurrentStopsOnceAtTheEnd();
+    void jumpDialogFindsAnyPartOfTheNameAndPlaysIt();
+    void trackInformationOfThePlayingEntry();
+    void seekBarHintTellsTheTimes();
+    void rowsMenuActsOnItsRow();
+};
+
+void ListEditsTest::removeKeepsCurrentAndPlayingEntries_data()
+{
+    QTest::addColumn<int>("playing");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<int>("playingAfter");
+    QTest::newRow("an entry after both") << 1 << 2 << 4 << 2 << 1;
+    QTest::newRow("an entry before both") << 3 << 4 << 0 << 3 << 2;
+    QTest::newRow("the current entry: the next takes its place") << 1 << 3 << 3 << 3 << 1;
+    QTest::newRow("the last entry, current: the one before is current") << 1 << 5 << 5 << 4 << 1;
+    QTest::newRow("the playing entry") << 2 << 2 << 2 << 2 << -1;
+    QTest::newRow("nothing selected") << -1 << -1 << 0 << -1 << -1;
+}
+
+void ListEditsTest::removeKeepsCurrentAndPlayingEntries()
+{
+    QFETCH(int, playing);
+    QFETCH(int, selected);
+    QFETCH(int, removed);
+    QFETCH(int, selectedAfter);
+    QFETCH(int, playingAfter);
+    SixEntries fixture(playing, selected);
+    TForm1& window = *fixture.window;
+
+    window.RemoveEntry(removed);
+
+    QStringList expected = Paths(6);
+    expected.removeAt(removed);
+    QCOMPARE(window.ListBox1->Items(), expected);
+    VerifyViewsInStep(window);
+    QCOMPARE(window.ListBox1->ItemIndex(), selectedAfter);
+    QCOMPARE(window.ListBox2->ItemIndex(), selectedAfter);
+    QCOMPARE(window.PlayingEntry(), playingAfter);
+    QCOMPARE(window.Label1->Caption(), "Песен:\n5");
+    if (playingAfter >= 0)
+        QCOMPARE(window.Label3->Caption(), QStringLiteral("Номер дорожки:\n%1").arg(playingAfter + 1));
+    // The track is not touched.
+    QCOMPARE(fixture.player.Calls, QStringList());
+}
+
+void ListEditsTest::removedPlayingEntryPlaysOnThenItsPlaceIsNext_data()
+{
+    QTest::addColumn<int>("playing");
+    QTest::addColumn<Repeat>("repeat");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("repeat the list: the entry that took its place") << 2 << Repeat::List << "/music/3.mp3";
+    QTest::newRow("the last entry: the list starts again") << 5 << Repeat::List << "/music/0.mp3";
+    QTest::newRow("no repeat: nothing") << 2 << Repeat::None << "";
+}
+
+void ListEditsTest::removedPlayingEntryPlaysOnThenItsPlaceIsNext()
+{
+    QFETCH(int, playing);
+    QFETCH(Repeat, repeat);
+    QFETCH(QString, next);
+    SixEntries fixture(playing, playing);
+    TForm1& window = *fixture.window;
+    window.SetRepeatMode(repeat);
+
+    window.RemoveEntry(playing);
+    ClockBeat(window);
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(fixture.player.FileName, QStringLiteral("/music/%1.mp3").arg(playing));
+
+    fixture.player.FinishMedia();
+    ClockBeat(window);
+    const QStringList opened = fixture.player.Calls.filter("Open ");
+    QCOMPARE(opened, next.isEmpty() ? QStringList() : QStringList {"Open " + next});
+    if (!next.isEmpty()) {
+        QCOMPARE(window.ListBox1->Item(window.ListBox1->ItemIndex()), next);
+        QCOMPARE(window.ListBox1->Item(window.PlayingEntry()), next);
+    }
+}
+
+void ListEditsTest::moveKeepsCurrentAndPlayingEntries_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("playingAfter");
+    QTest::addColumn<int>("selectedAfter");
+    // Entry 1 plays and entry 3 is current.
+    QTest::newRow("the playing entry down") << 1 << 4 << "023415" << 4 << 2;
+    QTest::newRow("the current entry up") << 3 << 0 << "301245" << 2 << 0;
+    QTest::newRow("another entry across both") << 5 << 0 << "501234" << 2 << 4;
+    QTest::newRow("an entry after both") << 4 << 5 << "012354" << 1 << 3;
+}
+
+void ListEditsTest::moveKeepsCurrentAndPlayingEntries()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, order);
+    QFETCH(int, playingAfter);
+    QFETCH(int, selectedAfter);
+    SixEntries fixture(1, 3);
+    TForm1& window = *fixture.window;
+
+    window.MoveEntry(from, to);
+
+    QStringList expected;
+    for (QChar entry : order)
+        expected << QStringLiteral("/music/%1.mp3").arg(entry);
+    QCOMPARE(window.ListBox1->Items(), expected);
+    VerifyViewsInStep(window);
+    QCOMPARE(window.PlayingEntry(), playingAfter);
+    QCOMPARE(window.ListBox1->ItemIndex(), selectedAfter);
+    QCOMPARE(window.ListBox2->ItemIndex(), selectedAfter);
+    QCOMPARE(window.Label1->Caption(), "Песен:\n6");
+    QCOMPARE(window.Label3->Caption(), QStringLiteral("Номер дорожки:\n%1").arg(playingAfter + 1));
+    QCOMPARE(fixture.player.Calls, QStringList());
+}
+
+// A hundred thousand entries, with names that are not UTF-8 and duplicates: each step of clear,
+// remove, move, drop and open is taken back, latest first, to exactly the state before it.
+void ListEditsTest::undoRestoresEachStepExactly()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    QStringList paths;
+    for (int entry = 0; entry < 100000; ++entry) {
+        paths << (entry % 1000 == 7 ? PathFromNative("/music/\xff\xfe " + QByteArray::number(entry % 3) + ".mp3")
+                                    : QStringLiteral("/music/Песня %1.mp3").arg(entry % 50000));
+    }
+    AddEntries(window, paths);
+    window.PlayEntry(5000);
+    window.ListBox1->SetItemIndex(70000);
+    window.ListBox2->SetItemIndex(70000);
+
+    QList<ListState> before;
+    const auto step = [&](const std::function<void()>& change) {
+        before.append(StateOf(window));
+        change();
+        VerifyViewsInStep(window);
+    };
+    step([&] { window.RemoveEntry(70000); });
+    step([&] { window.RemoveEntry(7); });
+    step([&] { window.MoveEntry(99000, 3); });
+    step([&] { window.MoveEntry(5000, 99990); });
+    QCOMPARE(window.ListBox1->Item(window.PlayingEntry()), fixture.player.FileName);
+    step([&] { QVERIFY(Drop(window, {QUrl::fromLocalFile("/new/a.mp3"), QUrl::fromLocalFile("/new/a.mp3")})); });
+    QCOMPARE(window.ListBox1->Count(), 100000);
+    step([&] { window.ClearPlaylist(); });
+    QCOMPARE(window.ListBox1->Count(), 0);
+    QCOMPARE(window.Label1->Caption(), "Песен:");
+    step([&] {
+        fixture.dialogs.OpenAnswers.push_back(QStringList {"/other/x.mp3"});
+        window.Open();
+    });
+    QCOMPARE(window.ListBox1->Items(), QStringList {"/other/x.mp3"});
+
+    while (!before.isEmpty()) {
+        window.UndoListChange();
+        // (What plays is the opened file, which no earlier list holds: the playing entry is
+        // compared in the test of the playing entry's return.)
+        const ListState expected = before.takeLast();
+        const ListState state = StateOf(window);
+        QCOMPARE(state.Paths, expected.Paths);
+        QCOMPARE(state.Names, expected.Names);
+        QCOMPARE(state.Selected1, expected.Selected1);
+        QCOMPARE(state.Selected2, expected.Selected2);
+        QCOMPARE(window.Label1->Caption(), QStringLiteral("Песен:\n%1").arg(expected.Paths.size()));
+    }
+    QCOMPARE(window.ListBox1->Items(), paths);
+    QCOMPARE(PathToNative(window.ListBox1->Item(7)), QByteArray("/music/\xff\xfe 1.mp3"));
+    // Nothing more to take back.
+    window.UndoListChange();
+    QCOMPARE(window.ListBox1->Items(), paths);
+}
+
+void ListEditsTest::undoBringsBackTheRemovedPlayingEntry()
+{
+    SixEntries fixture(2, 2);
+    TForm1& window = *fixture.window;
+    const ListState start = StateOf(window);
+    window.RemoveEntry(2);
+    window.RemoveEntry(2);
+    window.UndoListChange();
+    window.UndoListChange();
+    QCOMPARE(StateOf(window), start);
+    QCOMPARE(window.Label3->Caption(), "Номер дорожки:\n3");
+    // Playing on, its entry back: the end goes on to the entry after it.
+    fixture.player.FinishMedia();
+    ClockBeat(window);
+    QCOMPARE(fixture.player.Calls.filter("Open "), QStringList {"Open /music/3.mp3"});
+    QCOMPARE(fixture.player.Calls.filter("Stop"), QStringList());
+}
+
+void ListEditsTest::removeMissingEntriesTakesOutOnlyTheGoneFiles()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    QTemporaryDir folder;
+    const QString here = folder.path() + "/here.mp3", gone = folder.path() + "/gone.mp3";
+    QFile file(here);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    AddEntries(window, {gone, here, gone, here, gone});
+    window.PlayEntry(3);
+    window.ListBox1->SetItemIndex(2);
+    window.ListBox2->SetItemIndex(2);
+    const ListState start = StateOf(window);
+
+    window.RemoveMissingEntries();
+    QCOMPARE(window.ListBox1->Items(), (QStringList {here, here}));
+    VerifyViewsInStep(window);
+    QCOMPARE(window.PlayingEntry(), 1);
+    // The current entry was gone: the next that stayed is current.
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(window.Label1->Caption(), "Песен:\n2");
+
+    window.UndoListChange();
+    QCOMPARE(StateOf(window), start);
+}
+
+void ListEditsTest::lastRunPlaylistIsTheEditedList()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    AddEntries(window, Paths(5));
+    window.RemoveEntry(1);
+    window.MoveEntry(3, 0);
+    window.ClearPlaylist();
+    window.UndoListChange();
+    window.FormClose();
+    QFile saved(fixture.SettingsFolder() + "/mptemp.m3u");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("/music/4.mp3\r\n/music/0.mp3\r\n/music/2.mp3\r\n/music/3.mp3\r\n"));
+}
+
+void ListEditsTest::stopAfterCurrentStopsOnceAtTheEnd()
+{
+    SixEntries fixture(1, 1);
+    TForm1& window = *fixture.window;
+    window.ToggleStopAfterCurrent();
+    QVERIFY(window.StopAfterCurrent);
+
+    fixture.player.SetPlayingPosition(90000);
+    ClockBeat(window);
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpPlaying);
+    fixture.player.FinishMedia();
+    ClockBeat(window);
+    ClockBeat(window);
+    QCOMPARE(fixture.player.Calls.filter("Open "), QStringList());
+    QCOMPARE(fixture.player.Mode(), TMPModes::mpStopped);
+    QCOMPARE(window.Label2->Caption(), "------");
+    QVERIFY(!window.StopAfterCurrent);
+
+    // Once: the next track's end goes on as the repeat mode says.
+    window.Play();
+    fixture.player.FinishMedia();
+    ClockBeat(window);
+    QCOMPARE(fixture.player.Calls.filter("Open "), (QStringList {"Open /music/1.mp3", "Open /music/2.mp3"}));
+}
+
+void ListEditsTest::jumpDialogFindsAnyPartOfTheNameAndPlaysIt()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    AddEntries(window, {"/m/Ария - Беспечный ангел.mp3", "/m/Кино - Группа крови.mp3", "/m/Queen - Bohemian.mp3",
+                        "/m/КИНО - Звезда по имени Солнце.mp3"});
+    ShowReady(window);
+    QTest::keyClick(window.ListBox2, Qt::Key_J, Qt::ControlModifier);
+    auto* dialog = window.findChild<JumpDialog*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->MatchList()->model()->rowCount(), 4);
+
+    // Typed letter by letter (QTest::keyClicks takes Latin-1 only).
+    for (QChar letter : QStringLiteral("кИнО"))
+        QTest::sendKeyEvent(QTest::Click, dialog->FilterBox(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    QCOMPARE(dialog->MatchList()->model()->rowCount(), 2);
+    QCOMPARE(dialog->MatchList()->model()->index(1, 0).data().toString(), "4. КИНО - Звезда по имени Солнце.mp3");
+    QTest::keyClick(dialog->FilterBox(), Qt::Key_Down);
+    QTest::keyClick(dialog->FilterBox(), Qt::Key_Return);
+
+    QCOMPARE(fixture.player.Calls.filter("Open "), QStringList {"Open /m/КИНО - Звезда по имени Солнце.mp3"});
+    QCOMPARE(window.ListBox1->ItemIndex(), 3);
+    QCOMPARE(window.ListBox2->ItemIndex(), 3);
+    QTRY_VERIFY(!window.findChild<JumpDialog*>());
+}
+
+void ListEditsTest::trackInformationOfThePlayingEntry()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/song.mp3";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(225 * 40000, '\0')) == 225 * 40000); // 320 kbit/s over 3:45
+    file.close();
+    fixture.player.Lengths[path] = 225000;
+    fixture.player.FileTags[path] = {"Группа крови", "Кино", "Группа крови"};
+    AddEntries(window, {path, "/m/other.ogg"});
+    window.PlayEntry(0);
+
+    ShowReady(window);
+    QTest::keyClick(window.ListBox2, Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(fixture.dialogs.Messages.size(), 1);
+    QCOMPARE(fixture.dialogs.Messages.last(), "Файл: " + path + "\nНазвание: Группа крови\nИсполнитель: Кино\n"
+                                              "Альбом: Группа крови\nФормат: MP3\nДлительность: 3:45\nБитрейт: 320 кбит/с");
+    window.ShowTrackInfo(1);
+    QVERIFY(fixture.dialogs.Messages.last().startsWith("Файл: /m/other.ogg\n"));
+    QVERIFY(fixture.dialogs.Messages.last().contains("Формат: OGG"));
+    QVERIFY(fixture.dialogs.Messages.last().endsWith("Файла нет на месте."));
+}
+
+void ListEditsTest::seekBarHintTellsTheTimes()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    QCOMPARE(window.PositionBarHint(100), QString());
+    fixture.player.DefaultLength = 225000;
+    AddEntries(window, Paths(1));
+    window.PlayEntry(0);
+    fixture.player.SetPlayingPosition(83000);
+    // A pixel stands for 225000 div 377 = 596 ms; a click at 200 puts the thumb at 188.
+    QCOMPARE(window.PositionBarHint(200), "1:23 / 3:45\nпод указателем: 1:52");
+    QCOMPARE(window.PositionBarHint(0), "1:23 / 3:45\nпод указателем: 0:00");
+    QCOMPARE(window.PositionBarHint(401), "1:23 / 3:45\nпод указателем: 3:44");
+
+    // The hint the bar shows, over the bar and over the thumb alike.
+    ShowReady(window);
+    for (QWidget* under : {static_cast<QWidget*>(window.Panel1), static_cast<QWidget*>(window.Image6)}) {
+        const QPoint onBar(200, 6);
+        const QPoint at = under->mapFrom(window.Panel1, onBar);
+        QHelpEvent hint(QEvent::ToolTip, at, under->mapToGlobal(at));
+        QCoreApplication::sendEvent(under, &hint);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), "1:23 / 3:45\nпод указателем: 1:52");
+        QToolTip::hideText();
+    }
+}
+
+void ListEditsTest::rowsMenuActsOnItsRow()
+{
+    SixEntries fixture(1, 1);
+    TForm1& window = *fixture.window;
+    ShowReady(window);
+
+    window.ShowListMenu(4, window.mapToGlobal(QPoint(50, 50)));
+    QMenu* menu = ShownListMenu();
+    QVERIFY(menu);
+    ActionNamed(*menu, "Убрать из плейлиста")->trigger();
+    QCOMPARE(window.ListBox1->Items(), (QStringList {"/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/5.mp3"}));
+    menu->close();
+    QTRY_VERIFY(!ShownListMenu());
+
+    window.ShowListMenu(2, window.mapToGlobal(QPoint(50, 50)));
+    menu = ShownListMenu();
+    QVERIFY(menu);
+    QVERIFY(ActionNamed(*menu, "Отменить последнее изменение")->isEnabled());
+    ActionNamed(*menu, "Остановить после этой песни")->trigger();
+    QVERIFY(window.StopAfterCurrent);
+    ActionNamed(*menu, "Играть")->trigger();
+    QCOMPARE(fixture.player.Calls.filter("Open "), QStringList {"Open /music/2.mp3"});
+    menu->close();
+
+    // Below the rows the row's own items are off.
+    window.ShowListMenu(-1, window.mapToGlobal(QPoint(50, 50)));
+    menu = ShownListMenu();
+    QVERIFY(menu);
+    QVERIFY(!ActionNamed(*menu, "Убрать из плейлиста")->isEnabled());
+    QVERIFY(ActionNamed(*menu, "Убрать отсутствующие файлы")->isEnabled());
+    menu->close();
+}
+
+PLAYER_TEST_MAIN(ListEditsTest)
+#include "test_list_edits.moc"
