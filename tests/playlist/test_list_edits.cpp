@@ -8,10 +8,14 @@
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QToolTip>
+
+Q_DECLARE_METATYPE(std::function<void(TForm1&)>)
 
 namespace {
 
@@ -114,6 +118,8 @@ private slots:
     void undoBringsBackTheRemovedPlayingEntry();
     void removeMissingEntriesTakesOutOnlyTheGoneFiles();
     void lastRunPlaylistIsTheEditedList();
+    void lastRunPlaylistKeepsAbsentEntriesInTheirPlaces_data();
+    void lastRunPlaylistKeepsAbsentEntriesInTheirPlaces();
     void stopAfterCurrentStopsOnceAtTheEnd();
     void jumpDialogFindsAnyPartOfTheNameAndPlaysIt();
     void trackInformationOfThePlayingEntry();
@@ -351,6 +357,53 @@ void ListEditsTest::lastRunPlaylistIsTheEditedList()
     QFile saved(fixture.SettingsFolder() + "/mptemp.m3u");
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("/music/4.mp3\r\n/music/0.mp3\r\n/music/2.mp3\r\n/music/3.mp3\r\n"));
+}
+
+// The last-run playlist names a, gone, b, c, and gone.mp3 is not there at the start: the list
+// shows a, b, c, and the close writes gone back after the entries that stood before it.
+void ListEditsTest::lastRunPlaylistKeepsAbsentEntriesInTheirPlaces_data()
+{
+    QTest::addColumn<std::function<void(TForm1&)>>("edit");
+    QTest::addColumn<QString>("saved");
+    using Edit = std::function<void(TForm1&)>;
+    QTest::newRow("nothing") << Edit([](TForm1&) {}) << "a gone b c";
+    QTest::newRow("the entry before it removed") << Edit([](TForm1& w) { w.RemoveEntry(0); }) << "gone b c";
+    QTest::newRow("an entry after it removed") << Edit([](TForm1& w) { w.RemoveEntry(1); }) << "a gone c";
+    QTest::newRow("removed, taken back") << Edit([](TForm1& w) { w.RemoveEntry(0); w.UndoListChange(); }) << "a gone b c";
+    QTest::newRow("cleared") << Edit([](TForm1& w) { w.ClearPlaylist(); }) << "";
+    QTest::newRow("cleared, taken back") << Edit([](TForm1& w) { w.ClearPlaylist(); w.UndoListChange(); }) << "a gone b c";
+}
+
+void ListEditsTest::lastRunPlaylistKeepsAbsentEntriesInTheirPlaces()
+{
+    QFETCH(std::function<void(TForm1&)>, edit);
+    QFETCH(QString, saved);
+    QTemporaryDir music;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        QFile file(music.path() + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    WindowFixture fixture([&](WindowFixture& f) {
+        QVERIFY(QDir().mkpath(f.SettingsFolder()));
+        QFile list(f.SettingsFolder() + "/mptemp.m3u");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (const char* name : {"a", "gone", "b", "c"})
+            list.write(music.path().toUtf8() + "/" + name + ".mp3\r\n");
+    });
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.ListBox1->Count(), 3);
+    edit(window);
+    window.FormClose();
+
+    QFile list(fixture.SettingsFolder() + "/mptemp.m3u");
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QStringList names;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            names << QFileInfo(QString::fromUtf8(line.trimmed())).completeBaseName();
+    }
+    QCOMPARE(names.join(' '), saved);
 }
 
 void ListEditsTest::stopAfterCurrentStopsOnceAtTheEnd()
