@@ -157,6 +157,7 @@ void TForm1::WMDropFiles(const QStringList& paths)
             AddDroppedFile(path);
     });
     Label1->SetCaption(CountOnTwoLines(*ListBox1));
+    RequeueNext();
 }
 
 void TForm1::Im1Click()
@@ -194,6 +195,7 @@ void TForm1::Image13Click()
     ListBox2->Clear();
     AddDialogFiles(OpenDialog2);
     Label1->SetCaption(CountOnOneLine(*ListBox1));
+    RequeueNext();
 }
 
 // Appends the media files of one folder, not of its subfolders, kind by kind in the order of
@@ -207,6 +209,7 @@ void TForm1::Image12Click()
         AddFolderFiles(*folder);
     // Also when cancelled.
     Label1->SetCaption(CountOnTwoLines(*ListBox1));
+    RequeueNext();
 }
 
 void TForm1::AddFolderFiles(const QString& folder)
@@ -266,6 +269,7 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
             ListBox1->SetItemIndex(current);
             ListBox2->SetItemIndex(current);
             Label1->SetCaption(CountOnOneLine(*ListBox1));
+            RequeueNext();
         });
         append();
     } else {

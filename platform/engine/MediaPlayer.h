@@ -39,4 +39,14 @@ public:
     // Open does not wait for it. Opens no sound or video output and shows nothing; a failure to
     // start is said by the next Open, as its own.
     virtual void StartEngineAhead() = 0;
+
+    // The file to play when the open one ends by itself, joined to its end with no gap: the
+    // player opens it ahead. Empty for none. Each call replaces the one before; Open forgets it.
+    // A file that cannot be opened by then is left out, so that the open one simply ends, as with
+    // none. While the player stands still (a seek, Stop) the engine holds nothing in reserve, so
+    // it cannot move on behind the window's back.
+    virtual void SetNextFile(const QString& path) = 0;
+    // Whether the player has moved on to the next file since this was last asked: FileName then
+    // names that file, which plays from its start. True once for each move.
+    virtual bool TakeMovedToNextFile() = 0;
 };
