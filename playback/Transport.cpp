@@ -107,8 +107,8 @@ void TForm1::RequeueNext()
 }
 
 // When the player has moved on to the file RequeueNext gave it, the window follows: as after the
-// end-of-track rule, without the gap. Called by the clock, and before the operations that act on
-// the playing entry, so that they act on the one heard.
+// end-of-track rule, without the gap. Called when the player says so, by the clock, and before the
+// operations that act on the playing entry, so that they act on the one heard.
 void TForm1::FollowPlayer()
 {
     if (!MediaPlayer1.TakeMovedToNextFile())

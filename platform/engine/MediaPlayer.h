@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused };
 
 // What the open file says about itself in its tags; empty where it says nothing.
@@ -49,4 +51,8 @@ public:
     // Whether the player has moved on to the next file since this was last asked: FileName then
     // names that file, which plays from its start. True once for each move.
     virtual bool TakeMovedToNextFile() = 0;
+    // Called, when set, soon after the player has moved on to the next file, from the event loop
+    // (never from inside a call to the player), so that what follows that file can be decided
+    // before it ends: a short file may be over before the next clock tick.
+    std::function<void()> OnMovedToNextFile;
 };

@@ -709,9 +709,10 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
     }
     case kEofReached:
         // With keep-open the engine reports the end of the media by this property turning true
-        // (and then pauses), not by an end-of-file event: the file stays open at its end. It turns
-        // true as well when the engine has decoded a file to its end and moves on to the next
-        // one; should the next have come too late, the engine's own pause at the end says so.
+        // (and then pauses), not by an end-of-file event: the file stays open at its end. While it
+        // holds the next file, though, this is only the end of decoding, ahead of the sound by the
+        // output's buffer, and it moves on: should it not, its own pause at the end says so
+        // (above). A next file handed over after this, while the sound plays out, still joins.
         if (value.value_or(0) == 0)
             m_endReached = false;
         else if (m_next.Now != NextFile::State::HandedOver)
@@ -831,6 +832,9 @@ void MpvMediaPlayer::HandOverNext()
     }
     m_next.Now = NextFile::State::HandedOver;
     m_next.Request = request;
+    // The engine plays on (it has not paused at the end), so it moves on to this file: what it
+    // has decoded so far is not the end of the sound.
+    m_endReached = false;
     m_next.MidiUrl = source.Midi ? source.Url : QByteArray();
     m_next.Descriptor = source.HandedOver();
 }
@@ -910,6 +914,7 @@ void MpvMediaPlayer::CompleteJoin()
     m_movedToNextFile = true;
     const char* command[] = {"playlist-clear", nullptr};
     m_mpv->command_async(m_handle, 0, command);
+    QMetaObject::invokeMethod(this, [this] { if (OnMovedToNextFile) OnMovedToNextFile(); }, Qt::QueuedConnection);
 }
 
 // The engine did not move on to the next file: it could not load it, or it was taken back as the
