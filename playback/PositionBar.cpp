@@ -52,10 +52,10 @@ void TForm1::MT1Timer()
 {
     if (MediaPlayer1.FileName.isEmpty())
         return;
-    // The engine gave up the track after it opened (no sound output, nothing in it decodes): the
-    // user is told once, and the window stands stopped, as after a failed open, until the next Play.
     // The player joined the next file to the end of the track: the window shows it.
     FollowPlayer();
+    // The engine gave up the track after it opened (no sound output, nothing in it decodes): the
+    // user is told once, and the window stands stopped, as after a failed open, until the next Play.
     if (const QString failure = MediaPlayer1.TakePlaybackFailure(); !failure.isEmpty()) {
         ResetDisplay();
         throw PlatformError(failure);
