@@ -156,6 +156,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    MediaPlayer1.OnMovedToNextFile = nullptr;
     // The application outlives the window: its hint handler must not call into a window that is gone.
     if (TApplication* application = TApplication::Instance())
         application->OnShowHint = nullptr;
@@ -171,6 +172,9 @@ void TForm1::FormCreate()
 void TForm1::BindEvents()
 {
     connect(&MT1, &QTimer::timeout, this, Guarded(this, &TForm1::MT1Timer));
+    // The player has joined the next file to the track: the window follows at once, so that what
+    // follows that one is decided while it plays.
+    MediaPlayer1.OnMovedToNextFile = Guarded(this, &TForm1::FollowPlayer);
 
     // The picture buttons' handlers, null where a button has none.
     using Handler = void (TForm1::*)();

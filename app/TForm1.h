@@ -192,6 +192,10 @@ public:
     // --- playback/ ------------------------------------------------------------------------------
     void PlayCurrent();
     void NextTrack();
+    int NextEntry();
+    // Decides again which file the player joins to the end of the open track: call it after every
+    // change that can alter what follows the track (the selection, the play modes, the list).
+    void RequeueNext();
     void PreviousTrack();
     int RandomIndex(int count);
     void TogglePause();
@@ -286,6 +290,17 @@ private:
     // playback/: seeks made from the window, and the end of the bar as the end of the track.
     void SeekPlayer(qint64 position);
     void PlayFromThumb();
+
+    // playback/: what follows a track that ends by itself, decided ahead so that the player can
+    // join it without a gap (Transport.cpp).
+    enum class AfterTrack { Nothing, SameTrack, NextEntry };
+    AfterTrack WhatFollowsTrack() const;
+    void ShowEntryStarted(int index);
+    void FollowPlayer();
+    void RepeatTrack();
+    int m_randomPick = -1;          // NextEntry's random pick, drawn when the playing entry started
+    AfterTrack m_queued = AfterTrack::Nothing;  // what the player was last told to join
+    int m_queuedEntry = -1;         // the entry it is, when it is one
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
     int m_playingEntry = -1;        // the entry PlayCurrent opened last, which Play may resume
     // The entry that took the place of the playing entry when that was taken out of the list, -1

@@ -54,6 +54,8 @@ void TForm1::MT1Timer()
 {
     if (MediaPlayer1.FileName.isEmpty())
         return;
+    // The player joined the next file to the end of the track: the window shows it.
+    FollowPlayer();
     // The engine gave up the track after it opened (no sound output, nothing in it decodes): the
     // user is told once, and the window stands stopped, as after a failed open, until the next Play.
     if (const QString failure = MediaPlayer1.TakePlaybackFailure(); !failure.isEmpty()) {
@@ -83,11 +85,15 @@ void TForm1::MT1Timer()
         Stop();
         return;
     }
-    if (RepeatMode == Repeat::Track) {
-        SeekPlayer(0);
-        MediaPlayer1.Play();
-    } else if (RepeatMode == Repeat::List) {
+    switch (WhatFollowsTrack()) {
+    case AfterTrack::SameTrack:
+        RepeatTrack();
+        break;
+    case AfterTrack::NextEntry:
         NextTrack();
+        break;
+    case AfterTrack::Nothing:
+        break;
     }
 }
 

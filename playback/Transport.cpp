@@ -29,8 +29,15 @@ void TForm1::PlayCurrent()
     m_entryInPlayingPlace = -1;
     MediaPlayer1.Open();
     MediaPlayer1.Play();
-    m_playingEntry = index;
+    ShowEntryStarted(index);
+}
 
+// An entry has started to play, opened by PlayCurrent or joined by the player to the end of the one
+// before: the window shows it, and decides what follows it.
+void TForm1::ShowEntryStarted(int index)
+{
+    m_playingEntry = index;
+    m_entryInPlayingPlace = -1;
     TrackStarted = true;
     Panel1->setEnabled(true);
     Label3->SetCaption(QStringLiteral("Номер дорожки:\n%1").arg(index + 1));
@@ -38,28 +45,112 @@ void TForm1::PlayCurrent()
     Ticker.Step = 1;
     Ticker.Effect = EffectTypeOut;
     Label2->SetCaption(ListBox1->Item(index));
+    m_randomPick = -1;
+    RequeueNext();
 }
 
 void TForm1::NextTrack()
 {
+    FollowPlayer();
+    if (ListBox1->Count() == 0)
+        return;
+    ListBox1->SetItemIndex(NextEntry());
+    PlayCurrent();
+}
+
+// The entry NextTrack goes to: the one after the selected entry, after the last the first; with
+// random order, one drawn at random when the playing entry started, kept until it no longer fits
+// the list. -1 while the list is empty.
+int TForm1::NextEntry()
+{
     const int count = ListBox1->Count();
     if (count == 0)
-        return;
+        return -1;
     if (RandomOrder) {
-        ListBox1->SetItemIndex(RandomIndex(count));
-    } else {
-        // When the playing entry was taken out of the list, the entry that took its place is next.
-        const int current = ListBox1->ItemIndex();
-        const int next = current >= 0 && current == m_entryInPlayingPlace ? current : current + 1;
-        ListBox1->SetItemIndex(next < count ? next : 0);
+        if (m_randomPick < 0 || m_randomPick >= count)
+            m_randomPick = RandomIndex(count);
+        return m_randomPick;
     }
-    PlayCurrent();
+    // When the playing entry was taken out of the list, the entry that took its place is next.
+    const int current = ListBox1->ItemIndex();
+    const int next = current >= 0 && current == m_entryInPlayingPlace ? current : current + 1;
+    return next < count ? next : 0;
+}
+
+// What follows the track that plays when it ends by itself, by the repeat mode (nothing, when the
+// player is to stop after it). The clock's rule
+// for the end of a track and the file handed to the player ahead both come from here.
+TForm1::AfterTrack TForm1::WhatFollowsTrack() const
+{
+    if (StopAfterCurrent)
+        return AfterTrack::Nothing;
+    if (RepeatMode == Repeat::Track)
+        return AfterTrack::SameTrack;
+    if (RepeatMode == Repeat::List)
+        return AfterTrack::NextEntry;
+    return AfterTrack::Nothing;
+}
+
+// Decides again what the player is to join to the end of the open track, and tells it. Called
+// after everything that can change the decision: an entry starting, the selection, the play modes,
+// the list's entries. Cheap when nothing has changed: the player keeps a file it already holds.
+void TForm1::RequeueNext()
+{
+    m_queued = MediaPlayer1.FileName.isEmpty() ? AfterTrack::Nothing : WhatFollowsTrack();
+    m_queuedEntry = m_queued == AfterTrack::NextEntry ? NextEntry() : -1;
+    if (m_queued == AfterTrack::NextEntry && m_queuedEntry < 0)
+        m_queued = AfterTrack::Nothing;
+    switch (m_queued) {
+    case AfterTrack::SameTrack:
+        MediaPlayer1.SetNextFile(MediaPlayer1.FileName);
+        break;
+    case AfterTrack::NextEntry:
+        MediaPlayer1.SetNextFile(ListBox1->Item(m_queuedEntry));
+        break;
+    case AfterTrack::Nothing:
+        MediaPlayer1.SetNextFile({});
+        break;
+    }
+}
+
+// When the player has moved on to the file RequeueNext gave it, the window follows: as after the
+// end-of-track rule, without the gap. Called when the player says so, by the clock, and before the
+// operations that act on the playing entry, so that they act on the one heard.
+void TForm1::FollowPlayer()
+{
+    if (!MediaPlayer1.TakeMovedToNextFile())
+        return;
+    m_thumbPutAtEnd = false;
+    if (m_queued == AfterTrack::NextEntry && m_queuedEntry < ListBox1->Count()) {
+        ListBox1->SetItemIndex(m_queuedEntry);
+        ListBox2->SetItemIndex(m_queuedEntry);
+        ShowEntryStarted(m_queuedEntry);
+    } else {
+        RequeueNext();
+    }
+}
+
+// The end-of-track rule's repeat of the track: from its start again. When the player has nothing
+// open (the file was to be joined again, and could not be opened), it is opened anew, which says
+// why it fails.
+void TForm1::RepeatTrack()
+{
+    if (MediaPlayer1.Mode() == TMPModes::mpNotReady) {
+        m_thumbPutAtEnd = false;
+        MediaPlayer1.Open();
+        MediaPlayer1.Play();
+        RequeueNext();
+        return;
+    }
+    SeekPlayer(0);
+    MediaPlayer1.Play();
 }
 
 // With random order on, this plays the current entry again from its start; with it off, it steps
 // back, and from the first entry it jumps to a random one.
 void TForm1::PreviousTrack()
 {
+    FollowPlayer();
     if (MediaPlayer1.FileName.isEmpty())
         return;
     const int count = ListBox1->Count();
@@ -86,6 +177,7 @@ void TForm1::TogglePause()
 // Shows the idle texts and stops the track; the file name, the selection and the bar stay.
 void TForm1::ResetDisplay()
 {
+    FollowPlayer();
     Label1->SetCaption(QStringLiteral("Песен:"));
     Label3->SetCaption(QStringLiteral("№ дорожки:"));
     Label2->SetCaption(QStringLiteral("------"));
@@ -140,19 +232,24 @@ void TForm1::Image5Click()
 void TForm1::Image9Click()
 {
     RandomOrder = !RandomOrder;
+    m_randomPick = -1;
+    RequeueNext();
 }
 
 void TForm1::RadioButton1Click()
 {
     RepeatMode = Repeat::Track;
+    RequeueNext();
 }
 
 void TForm1::RadioButton2Click()
 {
     RepeatMode = Repeat::List;
+    RequeueNext();
 }
 
 void TForm1::RadioButton3Click()
 {
     RepeatMode = Repeat::None;
+    RequeueNext();
 }

@@ -272,6 +272,7 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
             ListBox1->SetItemIndex(current);
             ListBox2->SetItemIndex(current);
             Label1->SetCaption(CountOnOneLine(*ListBox1));
+            RequeueNext();
         });
         RecordListChange(ListChange::Kinds::Appended, append);
     } else {

@@ -131,6 +131,7 @@ void TForm1::PlaylistEdited()
 {
     // The row under the pointer may hold another entry now: its hint is made anew.
     HintItemIndex = -1;
+    RequeueNext();
     emit PlaylistChanged();
 }
 
@@ -257,4 +258,5 @@ void TForm1::UndoListChange()
 void TForm1::ToggleStopAfterCurrent()
 {
     StopAfterCurrent = !StopAfterCurrent;
+    RequeueNext();
 }

@@ -30,11 +30,13 @@ void PrepareRowHint(int& hintItemIndex, TListBox& source, const TListBox& other,
 void TForm1::ListBox1Click()
 {
     ListBox2->SetItemIndex(ListBox1->ItemIndex());
+    RequeueNext();
 }
 
 void TForm1::ListBox2Click()
 {
     ListBox1->SetItemIndex(ListBox2->ItemIndex());
+    RequeueNext();
 }
 
 void TForm1::ListBox1DblClick()

@@ -19,8 +19,9 @@ public:
     QByteArray FileOptions;  // the engine's options for this file alone, as "name=value,…"
     bool Midi = false;       // Url is of the MIDI stream protocol, which the engine must know first
 
-    // The engine has taken the URL: the open file it names is the engine's to close from now on.
-    void HandedOver() { m_file.Release(); }
+    // The engine has taken the URL: the open file it names (returned; -1 for none) is the
+    // engine's to close from the moment it opens the URL. Until then it is the caller's.
+    int HandedOver() { return m_file.Release(); }
 
 private:
     friend EngineSource EngineSourceFor(const QString& absolutePath);

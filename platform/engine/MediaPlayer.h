@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused };
 
 // What the open file says about itself in its tags; empty where it says nothing.
@@ -39,4 +41,18 @@ public:
     // Open does not wait for it. Opens no sound or video output and shows nothing; a failure to
     // start is said by the next Open, as its own.
     virtual void StartEngineAhead() = 0;
+
+    // The file to play when the open one ends by itself, joined to its end with no gap: the
+    // player opens it ahead. Empty for none. Each call replaces the one before; Open forgets it.
+    // A file that cannot be opened by then is left out, so that the open one simply ends, as with
+    // none. While the player stands still (a seek, Stop) the engine holds nothing in reserve, so
+    // it cannot move on behind the window's back.
+    virtual void SetNextFile(const QString& path) = 0;
+    // Whether the player has moved on to the next file since this was last asked: FileName then
+    // names that file, which plays from its start. True once for each move.
+    virtual bool TakeMovedToNextFile() = 0;
+    // Called, when set, soon after the player has moved on to the next file, from the event loop
+    // (never from inside a call to the player), so that what follows that file can be decided
+    // before it ends: a short file may be over before the next clock tick.
+    std::function<void()> OnMovedToNextFile;
 };

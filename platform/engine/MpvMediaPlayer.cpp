@@ -20,6 +20,12 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 5000;
 
+// How long before the open file ends the next one goes to the engine. The engine opens it when it
+// has decoded the open one to the end, a moment before that is heard (its sound buffer), so this
+// is ahead by far; and a file deleted or made unreadable before then is left out, as it would be
+// if it were opened at the end.
+constexpr qint64 kHandOverLeadMs = 3000;
+
 // The properties the player observes; each change comes back with its number.
 enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached, kCurrentAo };
 
@@ -46,9 +52,12 @@ const MpvOptions& PlayerOptions()
         {"demuxer-lavf-o", "protocol_whitelist=file"},
         {"access-references", "no"},
         // A file loads paused at its start, and at its end it stays open, paused, until the next
-        // command; "always" also when the engine's playlist holds another entry.
+        // command; unless the engine's playlist holds the next file, which it then plays on into
+        // without a gap, keeping the sound output open while the format stays the same (where it
+        // changes, the output is opened anew for it, after the last sound of the file before).
         {"pause", "yes"},
-        {"keep-open", "always"},
+        {"keep-open", "yes"},
+        {"gapless-audio", "weak"},
         // Audio files open no window to show their cover art.
         {"audio-display", "no"},
         // Video goes to the default outputs. Accept a software OpenGL renderer, the only one on a
@@ -208,8 +217,12 @@ void MpvMediaPlayer::Open()
     if (source.Midi)
         m_mpv->stream_cb_add_ro(m_handle, MidiStream::kProtocol, nullptr, MidiStream::Open);
 
-    // Replacing the engine's file closes the one open (and its video window). The new one loads
-    // paused, whatever the old one was doing.
+    // Replacing the engine's file closes the one open (and its video window), and what was to
+    // follow it. The new one loads paused, whatever the old one was doing.
+    WithdrawNext();
+    m_next = NextFile {};
+    m_joining = false;
+    m_movedToNextFile = false;
     ForgetFile();
     SetPause(true);
     SetSoundOutputFallback(false);
@@ -303,6 +316,9 @@ void MpvMediaPlayer::SetPosition(qint64 ms)
     if (!CatchUpWithEngine())
         return;
     m_pausedByUser = false;
+    // A seek to the end would end the file, and the engine would move on to the next one,
+    // paused: it gets it back when the file plays again.
+    WithdrawNext();
     SetPause(true);
     SeekTo(std::max<qint64>(ms, 0));
 }
@@ -334,6 +350,27 @@ QString MpvMediaPlayer::TakePlaybackFailure()
     return std::exchange(m_playbackFailure, QString());
 }
 
+void MpvMediaPlayer::SetNextFile(const QString& path)
+{
+    DrainEvents();
+    const QString absolute = AbsoluteEnginePath(path);
+    // The same file again keeps what the engine holds of it; one that could not be opened is
+    // tried anew.
+    if (absolute == m_next.Path && m_next.Now != NextFile::State::CouldNotOpen)
+        return;
+    WithdrawNext();
+    m_next = NextFile {};
+    m_next.FileName = path;
+    m_next.Path = absolute;
+    HandOverNextWhenDue();
+}
+
+bool MpvMediaPlayer::TakeMovedToNextFile()
+{
+    DrainEvents();
+    return std::exchange(m_movedToNextFile, false);
+}
+
 void MpvMediaPlayer::SetOutputLevel(double percent)
 {
     m_outputLevel = std::clamp(percent, 0.0, 100.0);
@@ -361,6 +398,8 @@ void MpvMediaPlayer::GiveUpEngine()
         m_mpv->command_async(m_handle, 0, command);
         m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
         m_handle = nullptr;
+        // The engine left behind may still read the files it was given.
+        ForgetEntriesAhead(false);
         ForgetFile();
     }
     m_videoLost = false;
@@ -449,6 +488,7 @@ void MpvMediaPlayer::DestroyEngine()
     m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
     m_mpv->terminate_destroy(m_handle);
     m_handle = nullptr;
+    ForgetEntriesAhead(true);
 }
 
 void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
@@ -583,12 +623,21 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
         m_startedEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
-        // A file the player did not ask for, such as one dropped on the video window, is stopped
-        // at once rather than played behind the player's back.
-        if (m_startedEntryId != m_entryId)
+        EntryStarted(m_startedEntryId);
+        // Moving on to the next file, as planned: it loads now.
+        if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId)
+            break;
+        // A file the player did not ask for, such as one dropped on the video window, or one taken
+        // back just as the engine moved on to it, is stopped at once rather than played behind the
+        // player's back.
+        if (m_startedEntryId != m_entryId) {
             StopEngineFile();
+            if (m_joining)
+                JoinFailed();
+        }
         break;
     case MPV_EVENT_COMMAND_REPLY:
+        EntryAheadReplied(event);
         if (event.reply_userdata == m_loadRequest && m_loadRequest != 0 && m_fileState == FileState::Loading) {
             m_loadRequest = 0;
             if (event.error < 0)
@@ -606,18 +655,37 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         }
         break;
     case MPV_EVENT_FILE_LOADED:
-        if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId)
+        if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId)
+            CompleteJoin();
+        else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId)
             m_fileState = FileState::Loaded;
         break;
     case MPV_EVENT_END_FILE: {
         const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
-        if (end.playlist_entry_id == m_entryId && m_fileState != FileState::None)
-            FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(*m_mpv, end.error) : QString());
+        if (m_joining) {
+            // The next file failed to load.
+            if (end.playlist_entry_id == m_startedEntryId && end.playlist_entry_id != m_entryId)
+                JoinFailed();
+        } else if (end.playlist_entry_id == m_entryId && m_fileState != FileState::None) {
+            // The open file ended and its playlist goes on: keep-open holds only its last entry
+            // at the end.
+            if (end.reason == MPV_END_FILE_REASON_EOF)
+                m_joining = true;
+            else
+                FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(*m_mpv, end.error) : QString());
+        }
         break;
     }
+    case MPV_EVENT_IDLE:
+        // Nothing left to move on to.
+        if (m_joining)
+            JoinFailed();
+        break;
     case MPV_EVENT_PROPERTY_CHANGE:
-        // The sound output opens while the file loads.
-        if (m_fileState == FileState::Loaded || (m_fileState == FileState::Loading && event.reply_userdata == kCurrentAo))
+        // While the engine moves on, its values are of neither file: the one that ended keeps its
+        // own until the next has loaded. The sound output opens while a file loads.
+        if ((m_fileState == FileState::Loaded && !m_joining)
+            || (m_fileState != FileState::None && event.reply_userdata == kCurrentAo))
             UpdateProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     case MPV_EVENT_SHUTDOWN:
@@ -645,6 +713,7 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
         // is the right one.
         if (!m_paused)
             m_positionMs = Milliseconds(value);
+        HandOverNextWhenDue();
         break;
     case kDuration:
         m_lengthMs = Milliseconds(value);
@@ -661,11 +730,14 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
     }
     case kEofReached:
         // With keep-open the engine reports the end of the media by this property turning true
-        // (and then pauses), not by an end-of-file event: the file stays open at its end.
-        if (value.value_or(0) != 0)
-            MediaEnded();
-        else
+        // (and then pauses), not by an end-of-file event: the file stays open at its end. While it
+        // holds the next file, though, this is only the end of decoding, ahead of the sound by the
+        // output's buffer, and it moves on: should it not, its own pause at the end says so
+        // (above). A next file handed over after this, while the sound plays out, still joins.
+        if (value.value_or(0) == 0)
             m_endReached = false;
+        else if (m_next.Now != NextFile::State::HandedOver)
+            MediaEnded();
         break;
     }
 }
@@ -696,10 +768,13 @@ void MpvMediaPlayer::SetPause(bool paused)
     m_mpv->set_property_async(m_handle, 0, "pause", MPV_FORMAT_FLAG, &flag);
     m_paused = paused;
     m_playRequest = 0;
+    HandOverNextWhenDue();
 }
 
+// Stopping the engine's file empties its playlist, the next file's entry with it.
 void MpvMediaPlayer::StopEngineFile()
 {
+    WithdrawNext();
     const char* command[] = {"stop", nullptr};
     m_mpv->command_async(m_handle, 0, command);
     m_playRequest = 0;
@@ -777,4 +852,153 @@ TMediaTags MpvMediaPlayer::Tags() const
     }
     m_mpv->free_node_contents(&metadata);
     return tags;
+}
+
+// The next file goes to the engine once the open one plays and is near its end.
+void MpvMediaPlayer::HandOverNextWhenDue()
+{
+    if (m_next.Path.isEmpty() || m_next.Now != NextFile::State::Waiting || m_fileState != FileState::Loaded
+        || m_paused || m_joining || !m_handle)
+        return;
+    if (m_lengthMs > 0 && m_lengthMs - m_positionMs > kHandOverLeadMs)
+        return;
+    HandOverNext();
+}
+
+// Opens the next file as Open does, and appends it to the engine's playlist, after the open file.
+void MpvMediaPlayer::HandOverNext()
+{
+    EngineSource source;
+    try {
+        source = EngineSourceFor(m_next.Path);
+    } catch (const PlatformError&) {
+        // Left out: the open file ends as if nothing followed it, and the window's own Open of this
+        // one then says why it cannot be played.
+        m_next.Now = NextFile::State::CouldNotOpen;
+        return;
+    }
+    if (source.Midi)
+        m_mpv->stream_cb_add_ro(m_handle, MidiStream::kProtocol, nullptr, MidiStream::Open);
+    const char* command[] = {"loadfile", source.Url.constData(), "append", source.FileOptions.constData(), nullptr};
+    const quint64 request = ++m_lastRequest;
+    if (m_mpv->command_async(m_handle, request, command) < 0) {
+        m_next.Now = NextFile::State::CouldNotOpen;
+        return;
+    }
+    m_next.Now = NextFile::State::HandedOver;
+    m_next.Request = request;
+    // The engine plays on (it has not paused at the end), so it moves on to this file: what it
+    // has decoded so far is not the end of the sound.
+    m_endReached = false;
+    m_next.MidiUrl = source.Midi ? source.Url : QByteArray();
+    m_next.Descriptor = source.HandedOver();
+}
+
+// Takes the next file back from the engine, if it holds it; the player hands it over again when
+// it is due. The engine's playlist-clear keeps the entry that plays and removes the rest.
+void MpvMediaPlayer::WithdrawNext()
+{
+    if (m_next.Now == NextFile::State::HandedOver && m_handle) {
+        const char* command[] = {"playlist-clear", nullptr};
+        const quint64 request = ++m_lastRequest;
+        m_mpv->command_async(m_handle, request, command);
+        m_withdrawn.append({request, m_next.Request, m_next.EntryId, m_next.Descriptor});
+    }
+    m_next.Now = NextFile::State::Waiting;
+    m_next.Request = 0;
+    m_next.EntryId = 0;
+    m_next.Descriptor = -1;
+    m_next.MidiUrl.clear();
+}
+
+// Replies about entries ahead of the open one: the engine's entry of an appended file, or the
+// removal of one taken back, whose open file is closed then unless the engine has started it.
+void MpvMediaPlayer::EntryAheadReplied(const mpv_event& event)
+{
+    const quint64 request = event.reply_userdata;
+    if (request == 0)
+        return;
+    const auto entryIn = [&event] {
+        return event.error < 0 ? 0 : EntryIdIn(static_cast<const mpv_event_command*>(event.data)->result);
+    };
+    if (request == m_next.Request) {
+        m_next.Request = 0;
+        m_next.EntryId = entryIn();
+        if (m_next.EntryId == 0) {
+            Descriptor(std::exchange(m_next.Descriptor, -1)).Close();
+            m_next.Now = NextFile::State::CouldNotOpen;
+        }
+    }
+    for (auto entry = m_withdrawn.begin(); entry != m_withdrawn.end();) {
+        if (entry->AppendRequest == request)
+            entry->EntryId = entryIn();
+        if (entry->Request == request || (entry->AppendRequest == request && entry->EntryId == 0)) {
+            Descriptor(entry->Descriptor).Close();
+            entry = m_withdrawn.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+// The engine has started an entry: the open file its URL names is the engine's to close now.
+void MpvMediaPlayer::EntryStarted(qint64 entryId)
+{
+    if (m_next.EntryId == entryId)
+        m_next.Descriptor = -1;
+    for (WithdrawnEntry& entry : m_withdrawn) {
+        if (entry.EntryId == entryId)
+            entry.Descriptor = -1;
+    }
+}
+
+// The engine has moved on to the next file and loaded it: it is the open file from now on,
+// playing from its start, and the entry that ended leaves the engine's playlist.
+void MpvMediaPlayer::CompleteJoin()
+{
+    m_joining = false;
+    FileName = m_next.FileName;
+    m_path = m_next.Path;
+    m_midiUrl = m_next.MidiUrl;
+    m_entryId = m_next.EntryId;
+    m_next = NextFile {};
+    m_positionMs = 0;
+    m_endReached = false;
+    double duration = 0;
+    m_lengthMs = m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 ? Milliseconds(duration) : 0;
+    m_movedToNextFile = true;
+    const char* command[] = {"playlist-clear", nullptr};
+    m_mpv->command_async(m_handle, 0, command);
+    QMetaObject::invokeMethod(this, [this] { if (OnMovedToNextFile) OnMovedToNextFile(); }, Qt::QueuedConnection);
+}
+
+// The engine did not move on to the next file: it could not load it, or it was taken back as the
+// engine started it. The file before has simply ended, as when nothing follows it, with nothing
+// open in the engine; the window's rule for the end of a track takes it from there.
+void MpvMediaPlayer::JoinFailed()
+{
+    m_joining = false;
+    WithdrawNext();
+    m_next = NextFile {};
+    const qint64 length = m_lengthMs;
+    ForgetFile();
+    m_lengthMs = length;
+    m_endReached = true;
+}
+
+// The engine is gone with its playlist. The open files of the entries it never started are closed
+// here, unless it may still read them.
+void MpvMediaPlayer::ForgetEntriesAhead(bool closeFiles)
+{
+    if (closeFiles) {
+        for (const WithdrawnEntry& entry : std::as_const(m_withdrawn))
+            Descriptor(entry.Descriptor).Close();
+        Descriptor(m_next.Descriptor).Close();
+    }
+    m_withdrawn.clear();
+    m_next.Descriptor = -1;
+    m_next.Now = NextFile::State::Waiting;
+    m_next.Request = 0;
+    m_next.EntryId = 0;
+    m_joining = false;
 }

@@ -60,6 +60,8 @@ public:
     TMPModes Mode() const override;
     TMediaTags Tags() const override;
     QString TakePlaybackFailure() override;
+    void SetNextFile(const QString& path) override;
+    bool TakeMovedToNextFile() override;
 
     // Why the last Open failed, or why the engine gave up the file later on (no sound output, for
     // instance); empty when nothing went wrong since the last Open. Unlike TakePlaybackFailure,
@@ -84,6 +86,26 @@ public:
 
 private:
     enum class FileState { None, Loading, Loaded };
+
+    // The file to follow the open one, and what the engine holds of it.
+    struct NextFile {
+        enum class State { Waiting, HandedOver, CouldNotOpen };
+        QString FileName;        // as SetNextFile was given it; empty for none
+        QString Path;            // the same, absolute
+        State Now = State::Waiting;
+        QByteArray MidiUrl;      // the engine's URL of it when it is a MIDI stream
+        quint64 Request = 0;     // the loadfile that appended it to the engine's playlist, until its reply
+        qint64 EntryId = 0;      // the engine's playlist entry of it, from that reply
+        int Descriptor = -1;     // the open file its URL names: ours to close until the engine starts the entry
+    };
+    // An entry taken back from the engine: the command that removed it and the one that appended
+    // it, and the open file to close once the removal is confirmed, if the engine never started it.
+    struct WithdrawnEntry {
+        quint64 Request;
+        quint64 AppendRequest;
+        qint64 EntryId;
+        int Descriptor;
+    };
 
     // An engine made and initialised, or why it could not be.
     struct EngineStart {
@@ -121,6 +143,15 @@ private:
     void SetSoundOutputFallback(bool on);
     void RetrySoundOutput();
 
+    void HandOverNextWhenDue();
+    void HandOverNext();
+    void WithdrawNext();
+    void EntryAheadReplied(const mpv_event& event);
+    void EntryStarted(qint64 entryId);
+    void CompleteJoin();
+    void JoinFailed();
+    void ForgetEntriesAhead(bool closeFiles);
+
     const MpvOptions m_extraOptions;
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
@@ -151,4 +182,9 @@ private:
     bool m_paused = true;
     bool m_pausedByUser = false;   // paused by Pause, as opposed to stopped
     bool m_endReached = false;
+
+    NextFile m_next;
+    QList<WithdrawnEntry> m_withdrawn;
+    bool m_joining = false;          // the open file has ended and the engine is moving on to the next
+    bool m_movedToNextFile = false;  // it has, since TakeMovedToNextFile was last asked
 };

@@ -135,6 +135,10 @@ void BadMediaTest::playedOneAfterTheOther()
         const Entry& entry = m_corpus[i];
         const QByteArray what = entry.path.toUtf8();
         QVERIFY2(took < kLongestOpenMs, what + " took " + QByteArray::number(took) + " ms");
+        // Files that play are joined one to the other without a gap, and as the engine plays each
+        // to its end at once, the window may have followed it past this one already.
+        if (entry.plays && window.ListBox1->ItemIndex() > i)
+            continue;
         QCOMPARE(window.ListBox1->ItemIndex(), i);
         QCOMPARE(window.MediaPlayer1.FileName, entry.path);
         if (!entry.plays) {

@@ -19,6 +19,19 @@ void FakeMediaPlayer::FinishMedia()
     m_mode = TMPModes::mpStopped;
 }
 
+void FakeMediaPlayer::FinishMediaIntoNextFile()
+{
+    if (m_mode == TMPModes::mpNotReady || NextFile.isEmpty() || FailingFiles.contains(NextFile)) {
+        FinishMedia();
+        return;
+    }
+    FileName = std::exchange(NextFile, QString());
+    m_position = 0;
+    m_length = Lengths.value(FileName, DefaultLength);
+    m_endReached = false;
+    m_movedToNextFile = true;
+}
+
 void FakeMediaPlayer::FailPlayback(const QString& reason)
 {
     if (m_mode == TMPModes::mpNotReady)
@@ -31,6 +44,8 @@ void FakeMediaPlayer::Open()
 {
     Calls.append(QStringLiteral("Open ") + FileName);
     Close();
+    NextFile.clear();
+    m_movedToNextFile = false;
     m_playbackFailure.clear();
     if (FileName.isEmpty())
         throw PlatformError(QStringLiteral("Не удаётся открыть медиа файл: не задано имя файла."));

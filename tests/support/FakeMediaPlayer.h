@@ -22,11 +22,16 @@ public:
     qint64 DefaultLength = 180000;
     QHash<QString, TMediaTags> FileTags; // tags by file name; none for the others
     int EngineStartsAhead = 0;           // calls of StartEngineAhead (not in Calls)
+    QString NextFile;                    // the last SetNextFile (not in Calls); Open forgets it
 
     // The playing position moves to ms, as if the media had played up to there.
     void SetPlayingPosition(qint64 ms);
     // The media plays to its end: the player stands stopped at the end and EndReached is true.
+    // Nothing follows it, as when the engine could not open the next file in time.
     void FinishMedia();
+    // The media plays to its end, and the player moves straight on to NextFile, as the engine
+    // joins them; when there is none, or it is one of FailingFiles, the media just ends.
+    void FinishMediaIntoNextFile();
     // The engine gives up the open file for this reason, as when no sound output can be opened:
     // nothing is open afterwards, and TakePlaybackFailure tells once.
     void FailPlayback(const QString& reason);
@@ -43,6 +48,8 @@ public:
     TMPModes Mode() const override { return m_mode; }
     TMediaTags Tags() const override;
     QString TakePlaybackFailure() override { return std::exchange(m_playbackFailure, QString()); }
+    void SetNextFile(const QString& path) override { NextFile = path; }
+    bool TakeMovedToNextFile() override { return std::exchange(m_movedToNextFile, false); }
 
 private:
     void Close();
@@ -51,5 +58,6 @@ private:
     qint64 m_position = 0;
     qint64 m_length = 0;
     bool m_endReached = false;
+    bool m_movedToNextFile = false;
     QString m_playbackFailure;
 };

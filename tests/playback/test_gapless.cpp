@@ -1,0 +1,176 @@
+// The file handed to the player ahead, to be joined to the end of the track without a gap, against
+// the fake player: which file that is under each play mode, how the user's actions change it, and
+// how the window follows when the player moves on to it, or when it cannot.
+#include "skin/Ticker.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowInput.h"
+
+namespace {
+
+const QStringList kTracks {"/music/a.mp3", "/music/b.mp3", "/music/c.mp3"};
+
+} // namespace
+
+class GaplessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nextFileFollowsTheEndOfTrackRule_data();
+    void nextFileFollowsTheEndOfTrackRule();
+    void userActionsDecideAgain();
+    void windowFollowsTheJoinAsAfterNextTrack();
+    void randomPickIsKeptUntilItPlays();
+    void nextFileThatCannotBeOpenedFailsAsToday();
+};
+
+void GaplessTest::nextFileFollowsTheEndOfTrackRule_data()
+{
+    QTest::addColumn<Repeat>("repeatMode");
+    QTest::addColumn<int>("playing");
+    QTest::addColumn<QString>("nextFile");
+    QTest::newRow("repeat the list: the entry after") << Repeat::List << 0 << kTracks[1];
+    QTest::newRow("repeat the list, last entry: the first") << Repeat::List << 2 << kTracks[0];
+    QTest::newRow("repeat the track: the same file") << Repeat::Track << 1 << kTracks[1];
+    QTest::newRow("no repeat: nothing") << Repeat::None << 0 << QString();
+}
+
+void GaplessTest::nextFileFollowsTheEndOfTrackRule()
+{
+    QFETCH(Repeat, repeatMode);
+    QFETCH(int, playing);
+    QFETCH(QString, nextFile);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    AddEntries(window, kTracks);
+    window.SetRepeatMode(repeatMode);
+    window.PlayEntry(playing);
+    QCOMPARE(fixture.player.NextFile, nextFile);
+}
+
+// Every change that alters what follows the track hands the player the new file at once.
+void GaplessTest::userActionsDecideAgain()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    AddEntries(window, kTracks);
+    window.PlayEntry(0);
+    QCOMPARE(player.NextFile, kTracks[1]);
+
+    // A click on another row: the end of the track goes on from there, as NextTrack does.
+    window.ListBox2->SetItemIndex(1);
+    window.ListBox2Click();
+    QCOMPARE(player.NextFile, kTracks[2]);
+
+    window.SetRepeatMode(Repeat::None);
+    QCOMPARE(player.NextFile, QString());
+    window.SetRepeatMode(Repeat::Track);
+    QCOMPARE(player.NextFile, kTracks[0]);
+    window.SetRepeatMode(Repeat::List);
+    QCOMPARE(player.NextFile, kTracks[2]);
+
+    // Files dropped after the last entry come before the wrap to the first.
+    window.ListBox2->SetItemIndex(2);
+    window.ListBox2Click();
+    QCOMPARE(player.NextFile, kTracks[0]);
+    QTemporaryDir folder;
+    const QString dropped = folder.filePath("d.mp3");
+    QFile file(dropped);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    window.WMDropFiles({dropped});
+    QCOMPARE(player.NextFile, dropped);
+
+    // Next plays another entry: what follows is decided for that one; clearing the list leaves
+    // nothing to follow.
+    window.Next();
+    QCOMPARE(player.FileName, dropped);
+    QCOMPARE(player.NextFile, kTracks[0]);
+    window.ClearPlaylist();
+    QCOMPARE(player.NextFile, QString());
+}
+
+// The player moves on by itself: within one tick the window shows the new entry as NextTrack
+// would have, and the player gets the one after it; nothing is opened.
+void GaplessTest::windowFollowsTheJoinAsAfterNextTrack()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    AddEntries(window, kTracks);
+    window.PlayEntry(0);
+    player.Calls.clear();
+
+    player.FinishMediaIntoNextFile();
+    ClockBeat(window);
+    QCOMPARE(player.Calls, QStringList());
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(window.ListBox2->ItemIndex(), 1);
+    QCOMPARE(window.Label3->Caption(), QStringLiteral("Номер дорожки:\n2"));
+    QCOMPARE(window.Label2->Caption(), kTracks[1]);
+    QCOMPARE(window.Ticker.Text, QStringLiteral(" b.mp3   "));
+    QCOMPARE(window.Ticker.Effect, EffectTypeOut);
+    QCOMPARE(window.Image6->x(), 0);
+    QCOMPARE(player.NextFile, kTracks[2]);
+
+    // Repeating the track, the same entry goes on from its start.
+    window.SetRepeatMode(Repeat::Track);
+    player.SetPlayingPosition(100000);
+    player.FinishMediaIntoNextFile();
+    ClockBeat(window);
+    QCOMPARE(player.Calls, QStringList());
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(player.FileName, kTracks[1]);
+    QCOMPARE(player.NextFile, kTracks[1]);
+    QCOMPARE(window.Image6->x(), 0);
+}
+
+// With random order, the entry handed ahead is the one that plays: by the end of the track and by
+// Next alike.
+void GaplessTest::randomPickIsKeptUntilItPlays()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    AddEntries(window, kTracks + QStringList {"/music/d.mp3", "/music/e.mp3"});
+    window.SetRandomOrder(true);
+    window.PlayEntry(0);
+    for (int i = 0; i < 10; ++i) {
+        const QString queued = player.NextFile;
+        window.ListBox2Click(); // the selection does not change a random pick
+        QCOMPARE(player.NextFile, queued);
+        if (i % 2 == 0) {
+            player.FinishMediaIntoNextFile();
+            ClockBeat(window);
+        } else {
+            window.Next();
+        }
+        QCOMPARE(player.FileName, queued);
+        QCOMPARE(window.ListBox1->Item(window.ListBox1->ItemIndex()), queued);
+    }
+}
+
+// A next file that cannot be opened is not joined: the track ends, and the next tick opens it as
+// NextTrack does, with the one error box of a failed open.
+void GaplessTest::nextFileThatCannotBeOpenedFailsAsToday()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    AddEntries(window, kTracks);
+    player.FailingFiles.insert(kTracks[1]);
+    window.PlayEntry(0);
+
+    player.FinishMediaIntoNextFile();
+    ClockBeat(window);
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QVERIFY2(fixture.dialogs.Errors[0].contains(kTracks[1]), qPrintable(fixture.dialogs.Errors[0]));
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+    ClockBeat(window);
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+}
+
+PLAYER_TEST_MAIN(GaplessTest)
+#include "test_gapless.moc"
