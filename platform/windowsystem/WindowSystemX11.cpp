@@ -103,15 +103,25 @@ extern "C" int XSetClassHint(Display* display, Window window, XClassHint* hint)
     static const auto xlibSetClassHint = reinterpret_cast<SetClassHint>(dlsym(RTLD_NEXT, "XSetClassHint"));
     if (!xlibSetClassHint)
         return 0;
-    const std::lock_guard lock(g_engineWindowsMutex);
-    if (!hint || !hint->res_class || std::strcmp(hint->res_class, "mpv") != 0 || g_playerWindowClass.isEmpty())
+    if (!hint || !hint->res_class || std::strcmp(hint->res_class, "mpv") != 0)
         return xlibSetClassHint(display, window, hint);
-    XClassHint players = {hint->res_name, g_playerWindowClass.data()};
+    // Copied, so that no lock is held inside Xlib: a connection cut there holds this thread for
+    // good (OnConnectionBroken).
+    QByteArray playerClass;
+    std::vector<long> icon;
+    {
+        const std::lock_guard lock(g_engineWindowsMutex);
+        playerClass = g_playerWindowClass;
+        icon = g_playerIconProperty;
+    }
+    if (playerClass.isEmpty())
+        return xlibSetClassHint(display, window, hint);
+    XClassHint players = {hint->res_name, playerClass.data()};
     const int named = xlibSetClassHint(display, window, &players);
-    if (!g_playerIconProperty.empty()) {
+    if (!icon.empty()) {
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(g_playerIconProperty.data()),
-                        static_cast<int>(g_playerIconProperty.size()));
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        static_cast<int>(icon.size()));
     }
     return named;
 }
