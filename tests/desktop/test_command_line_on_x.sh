@@ -25,8 +25,8 @@ x11_start_null_sink ci
 
 fail() { echo "$*"; for log in "$x11_work"/*.log; do echo "--- $log"; cat "$log"; done; exit 1; }
 
-# The player's visible top-level windows (its message boxes included).
-player_windows() { xdotool search --onlyvisible --class brovex-player 2>/dev/null | wc -l; }
+# The number of the player's visible top-level windows (its message boxes included).
+player_windows() { x11_visible_windows --class brovex-player | grep -c . || true; }
 
 # Waits for a condition (a command) for up to a minute.
 wait_for() {
@@ -52,20 +52,29 @@ press_return_in_box() {
     [ -n "$box" ] || fail "$1"
     xdotool windowactivate --sync "$box" 2>/dev/null || true
     xdotool key Return
-    for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || return 0; sleep 0.1; done
-    fail "the box did not close"
+    wait_for box_gone || fail "the box did not close"
 }
 
-has_window() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)" ]; }
+box_gone() { [ -z "$(x11_visible_windows --name '^Медиа плеер$')" ]; }
+
+has_window() { [ -n "$(x11_visible_windows --pid "$1")" ]; }
 # A child that has ended stays a zombie until it is waited for.
 ended() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
 
 playing() { [ -n "$(pactl list short sink-inputs)" ]; }
 
+# Asks the window manager to close the player's window (its only visible one by then).
+close_window_of() {
+    local id
+    id=$(x11_visible_windows --pid "$1" | head -n 1)
+    [ -n "$id" ] || fail "the player $1 has no window to close"
+    wmctrl -i -c "$id" || fail "the window manager did not take the close of window $id"
+}
+
 # Closes the window through the window manager and waits for the player to end with status 0.
 close_player() {
     local pid=$1 status=0
-    wmctrl -i -c "$(xdotool search --onlyvisible --pid "$pid" | head -n 1)"
+    close_window_of "$pid"
     wait_for ended "$pid" || fail "the player did not end after the close"
     wait "$pid" || status=$?
     [ "$status" = 0 ] || fail "the player ended with status $status"
@@ -129,7 +138,7 @@ echo "stopped player: gave up after $waited ms and opened its own window"
 # That window is a second one on the same settings folder: it says so in a box at its start, and
 # at its close it saves its own list beside the first window's and says where, in another box.
 press_return_in_box "the second window did not say that it is one"
-wmctrl -i -c "$(xdotool search --onlyvisible --pid "$third" | head -n 1)"
+close_window_of "$third"
 press_return_in_box "the second window did not say where its list went"
 wait_for ended "$third" || fail "the second window did not end after its close"
 printf '%s\r\n' "$music/second one.mp3" | cmp - "$settings/mptemp-window-2.m3u" || fail "the second window's list was not kept"

@@ -4,10 +4,33 @@
 x11_work=$(mktemp -d)
 x11_pids=()
 
+# A process the script stopped (SIGSTOP) acts on SIGTERM only once resumed, so each one is also
+# sent SIGCONT; whatever has not ended ten seconds later (a player waiting on a box at its close,
+# say) is killed, so that a failing script ends instead of waiting for ever.
 x11_cleanup() {
-    for pid in "${x11_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local pid
+    for pid in "${x11_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true
+    done
+    for _ in $(seq 100); do
+        x11_any_running || break
+        sleep 0.1
+    done
+    for pid in "${x11_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$x11_work"
+}
+
+# True while one of the processes started here runs (a child that has ended but has not been
+# waited for yet counts as ended).
+x11_any_running() {
+    local pid state
+    for pid in "${x11_pids[@]}"; do
+        state=$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1 || true)
+        [ -n "$state" ] && [ "$state" != Z ] && return 0
+    done
+    return 1
 }
 trap x11_cleanup EXIT
 
@@ -59,6 +82,26 @@ x11_settings_folder() {
     export XDG_CONFIG_HOME="$x11_work/config"
     settings="$XDG_CONFIG_HOME/brovex-player"
     mkdir -p "$settings"
+}
+
+# Prints the ids of the visible windows that xdotool finds with the given search options, one a
+# line, or nothing when there are none. A window that goes away while xdotool walks the tree ends
+# xdotool with an X error (BadWindow) and a list cut short; the search is then made again, so
+# that a window closing elsewhere is never taken for no window or fewer windows.
+x11_visible_windows() {
+    local found
+    for _ in $(seq 50); do
+        if found=$(xdotool search --onlyvisible "$@" 2>"$x11_work/search.err"); then
+            echo "$found"
+            return 0
+        fi
+        # Nothing found is no error: xdotool says nothing then.
+        [ -s "$x11_work/search.err" ] || return 0
+        sleep 0.1
+    done
+    echo "xdotool search $* kept failing:" >&2
+    cat "$x11_work/search.err" >&2
+    return 1
 }
 
 # Waits until a visible window whose title matches the pattern is mapped; prints its id, or
