@@ -48,14 +48,12 @@ start_player() {
 # Waits for one of the player's boxes (titled with the application title) and closes it with Return.
 press_return_in_box() {
     local box
-    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Медиа плеер$' | head -n 1 || true)
+    box=$(x11_wait_window '^Медиа плеер$')
     [ -n "$box" ] || fail "$1"
     xdotool windowactivate --sync "$box" 2>/dev/null || true
     xdotool key Return
-    wait_for box_gone || fail "the box did not close"
+    x11_wait_window_gone '^Медиа плеер$' || fail "the box did not close"
 }
-
-box_gone() { [ -z "$(x11_visible_windows --name '^Медиа плеер$')" ]; }
 
 has_window() { [ -n "$(x11_visible_windows --pid "$1")" ]; }
 # A child that has ended stays a zombie until it is waited for.

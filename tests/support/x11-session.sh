@@ -105,9 +105,25 @@ x11_visible_windows() {
 }
 
 # Waits until a visible window whose title matches the pattern is mapped; prints its id, or
-# nothing when none came within a minute.
+# nothing when none came within the given seconds (a minute when none are given).
 x11_wait_window() {
-    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+    local id
+    for _ in $(seq $((${2:-60} * 10))); do
+        id=$(x11_visible_windows --name "$1" | head -n 1 || true)
+        [ -n "$id" ] && echo "$id" && return 0
+        sleep 0.1
+    done
+    return 0
+}
+
+# Waits until no visible window's title matches the pattern; false when one is still there after
+# thirty seconds.
+x11_wait_window_gone() {
+    for _ in $(seq 300); do
+        [ -z "$(x11_visible_windows --name "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Starts the program with its output in the log and waits for its window; sets $player (the pid)
