@@ -43,14 +43,15 @@ x11_start_server() {
     export DISPLAY=":$(cat "$x11_work/display")"
 }
 
-# Starts Xvfb on a free display and openbox on it; exports DISPLAY. Takes the screen size as
-# x11_start_server does.
+# Starts Xvfb on a free display and openbox on it; exports DISPLAY and sets $x11_openbox (its pid).
+# Takes the screen size as x11_start_server does.
 x11_start() {
     x11_start_server "$@"
     # openbox announces itself on the root window before it has finished starting, and a window
     # mapped in between can stay unmanaged and unmapped; its start-up command runs once it manages
     # windows.
     openbox --sm-disable --startup "touch $x11_work/wm-ready" >"$x11_work/openbox.log" 2>&1 &
+    x11_openbox=$!
     x11_pids+=($!)
     for _ in $(seq 300); do [ -e "$x11_work/wm-ready" ] && break; sleep 0.1; done
     # Without a window manager the window's place, caption and focus would prove nothing.
