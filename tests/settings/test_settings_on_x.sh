@@ -35,6 +35,23 @@ start_player() {
     import -window root "$artefacts/settings_$run.png"
 }
 
+# Moves the window as a user drags it (its client area to the given point) and waits until the
+# window manager has put it there: on a busy machine that may take more than a moment, and a
+# corner read before would not be the one the program saves. Sets $left and $top to the frame's
+# new corner.
+move_window_to() {
+    local x=$1 y=$2 run=$3
+    xdotool windowmove "$window" "$x" "$y"
+    for _ in $(seq 150); do
+        [ "$(x11_client_geometry "$window" | cut -d' ' -f1,2)" = "$x $y" ] && break
+        sleep 0.1
+    done
+    read -r left top < <(x11_frame_corner "$window")
+    echo "$run: moved; frame at $left,$top, client area at $(x11_client_geometry "$window")"
+    [ "$(x11_client_geometry "$window" | cut -d' ' -f1,2)" = "$x $y" ] ||
+        { echo "$run: the window did not come to $x,$y"; exit 1; }
+}
+
 # Waits for the player to end by itself; fails when it does not, or not with status 0.
 expect_exit() {
     local run=$1 status=0
@@ -75,11 +92,7 @@ compare wm-close
 # it, and the program is ended by SIGTERM: the frame's new corner is saved.
 sed -i 's/^povtor=10/povtor=1/' "$settings/mpsett.ini"
 start_player "120 90" sigterm
-xdotool windowmove "$window" 300 200
-sleep 1
-read -r left top < <(x11_frame_corner "$window")
-echo "sigterm: moved; frame at $left,$top"
-[ "$left $top" != "120 90" ] || { echo "sigterm: the window did not move"; exit 1; }
+move_window_to 300 200 sigterm
 sed -i "s/^povtor=10/povtor=1/; s/^Left=120/Left=$left/; s/^top=90/top=$top/" "$expected/mpsett.ini"
 kill -TERM "$player"
 expect_exit sigterm
@@ -87,10 +100,7 @@ compare sigterm
 
 # Run 3: SIGHUP, as when the terminal the player was started from is closed: saved as for SIGTERM.
 start_player "$left $top" sighup
-xdotool windowmove "$window" 200 150
-sleep 1
-read -r left top < <(x11_frame_corner "$window")
-echo "sighup: moved; frame at $left,$top"
+move_window_to 200 150 sighup
 sed -i "s/^Left=.*\r$/Left=$left\r/; s/^top=.*\r$/top=$top\r/" "$expected/mpsett.ini"
 kill -HUP "$player"
 expect_exit sighup
