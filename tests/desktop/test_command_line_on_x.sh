@@ -42,7 +42,8 @@ start_player() {
     (cd "$folder" && exec "$program" "$@") >"$log" 2>&1 &
     player=$!
     x11_pids+=("$player")
-    wait_for has_window "$player" || fail "the player's window never appeared"
+    wait_for has_window "$player" ||
+        fail "the player's window never appeared; the player: $(ps -o stat=,args= -p "$player" || echo ended)"
 }
 
 # Waits for one of the player's boxes (titled with the application title) and closes it with Return.
@@ -155,6 +156,10 @@ killed=$!
 x11_pids+=("$killed")
 wait_for test -S "$XDG_RUNTIME_DIR/org.brovex.Player" || fail "no socket without a session bus"
 kill -KILL "$killed"
+# SIGKILL is delivered, not done, when kill returns: the next launch must meet the socket and its
+# lock as a crashed player leaves them, not the player in the middle of dying or its zombie, which
+# still counts as running.
+wait "$killed" 2>/dev/null || true
 start_player / "$x11_work/nobus.log" "$music/second one.mp3"
 nobus=$player
 wait_for playing || fail "without a bus, the file given does not play"
