@@ -35,21 +35,22 @@ start_player() {
     import -window root "$artefacts/settings_$run.png"
 }
 
-# Moves the window as a user drags it (its client area to the given point) and waits until the
-# window manager has put it there: on a busy machine that may take more than a moment, and a
-# corner read before would not be the one the program saves. Sets $left and $top to the frame's
-# new corner.
+# Moves the window's frame to the given corner, as a user drags it, and waits until the window
+# manager has put it there: on a busy machine that may take more than a moment, and a corner read
+# before would not be the one the program saves. The move names north-west gravity: with the
+# window's own (which Qt changes as it places the window) the point would be the frame's corner
+# at one run and the client area's at another. Sets $left and $top to the frame's new corner.
 move_window_to() {
-    local x=$1 y=$2 run=$3
-    xdotool windowmove "$window" "$x" "$y"
+    local corner="$1 $2" run=$3 now=""
+    wmctrl -i -r "$window" -e "1,$1,$2,-1,-1"
     for _ in $(seq 150); do
-        [ "$(x11_client_geometry "$window" | cut -d' ' -f1,2)" = "$x $y" ] && break
+        now=$(x11_frame_corner "$window")
+        [ "$now" = "$corner" ] && break
         sleep 0.1
     done
-    read -r left top < <(x11_frame_corner "$window")
-    echo "$run: moved; frame at $left,$top, client area at $(x11_client_geometry "$window")"
-    [ "$(x11_client_geometry "$window" | cut -d' ' -f1,2)" = "$x $y" ] ||
-        { echo "$run: the window did not come to $x,$y"; exit 1; }
+    echo "$run: moved; frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
+    [ "$now" = "$corner" ] || { echo "$run: the frame did not come to $corner"; exit 1; }
+    read -r left top <<<"$now"
 }
 
 # Waits for the player to end by itself; fails when it does not, or not with status 0.
@@ -92,7 +93,7 @@ compare wm-close
 # it, and the program is ended by SIGTERM: the frame's new corner is saved.
 sed -i 's/^povtor=10/povtor=1/' "$settings/mpsett.ini"
 start_player "120 90" sigterm
-move_window_to 300 200 sigterm
+move_window_to 299 180 sigterm
 sed -i "s/^povtor=10/povtor=1/; s/^Left=120/Left=$left/; s/^top=90/top=$top/" "$expected/mpsett.ini"
 kill -TERM "$player"
 expect_exit sigterm
