@@ -25,8 +25,8 @@ x11_start_null_sink ci
 
 fail() { echo "$*"; for log in "$x11_work"/*.log; do echo "--- $log"; cat "$log"; done; exit 1; }
 
-# The player's visible top-level windows (its message boxes included).
-player_windows() { xdotool search --onlyvisible --class brovex-player 2>/dev/null | wc -l; }
+# The number of the player's visible top-level windows (its message boxes included).
+player_windows() { x11_visible_windows --class brovex-player | grep -c . || true; }
 
 # Waits for a condition (a command) for up to a minute.
 wait_for() {
@@ -42,30 +42,38 @@ start_player() {
     (cd "$folder" && exec "$program" "$@") >"$log" 2>&1 &
     player=$!
     x11_pids+=("$player")
-    wait_for has_window "$player" || fail "the player's window never appeared"
+    wait_for has_window "$player" ||
+        fail "the player's window never appeared; the player: $(ps -o stat=,args= -p "$player" || echo ended)"
 }
 
 # Waits for one of the player's boxes (titled with the application title) and closes it with Return.
 press_return_in_box() {
     local box
-    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Медиа плеер$' | head -n 1 || true)
+    box=$(x11_wait_window '^Медиа плеер$')
     [ -n "$box" ] || fail "$1"
     xdotool windowactivate --sync "$box" 2>/dev/null || true
     xdotool key Return
-    for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || return 0; sleep 0.1; done
-    fail "the box did not close"
+    x11_wait_window_gone '^Медиа плеер$' || fail "the box did not close"
 }
 
-has_window() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)" ]; }
+has_window() { [ -n "$(x11_visible_windows --pid "$1")" ]; }
 # A child that has ended stays a zombie until it is waited for.
 ended() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
 
 playing() { [ -n "$(pactl list short sink-inputs)" ]; }
 
+# Asks the window manager to close the player's window (its only visible one by then).
+close_window_of() {
+    local id
+    id=$(x11_visible_windows --pid "$1" | head -n 1)
+    [ -n "$id" ] || fail "the player $1 has no window to close"
+    wmctrl -i -c "$id" || fail "the window manager did not take the close of window $id"
+}
+
 # Closes the window through the window manager and waits for the player to end with status 0.
 close_player() {
     local pid=$1 status=0
-    wmctrl -i -c "$(xdotool search --onlyvisible --pid "$pid" | head -n 1)"
+    close_window_of "$pid"
     wait_for ended "$pid" || fail "the player did not end after the close"
     wait "$pid" || status=$?
     [ "$status" = 0 ] || fail "the player ended with status $status"
@@ -129,7 +137,7 @@ echo "stopped player: gave up after $waited ms and opened its own window"
 # That window is a second one on the same settings folder: it says so in a box at its start, and
 # at its close it saves its own list beside the first window's and says where, in another box.
 press_return_in_box "the second window did not say that it is one"
-wmctrl -i -c "$(xdotool search --onlyvisible --pid "$third" | head -n 1)"
+close_window_of "$third"
 press_return_in_box "the second window did not say where its list went"
 wait_for ended "$third" || fail "the second window did not end after its close"
 printf '%s\r\n' "$music/second one.mp3" | cmp - "$settings/mptemp-window-2.m3u" || fail "the second window's list was not kept"
@@ -148,6 +156,10 @@ killed=$!
 x11_pids+=("$killed")
 wait_for test -S "$XDG_RUNTIME_DIR/org.brovex.Player" || fail "no socket without a session bus"
 kill -KILL "$killed"
+# SIGKILL is delivered, not done, when kill returns: the next launch must meet the socket and its
+# lock as a crashed player leaves them, not the player in the middle of dying or its zombie, which
+# still counts as running.
+wait "$killed" 2>/dev/null || true
 start_player / "$x11_work/nobus.log" "$music/second one.mp3"
 nobus=$player
 wait_for playing || fail "without a bus, the file given does not play"

@@ -112,11 +112,11 @@ cp "$x11_work/noise.mp3" "$settings/noise.mp3"
 printf 'noise.mp3\r\n' >"$settings/mptemp.m3u"
 start_traced "$log"
 # The error box about the file; Return closes it.
-box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Медиа плеер$' | head -n 1 || true)
+box=$(x11_wait_window '^Медиа плеер$')
 [ -n "$box" ] || { echo "no error box came"; cat "$x11_work/player.log"; exit 1; }
 wait_for_captions "$log" 1
 xdotool key Return
-for _ in $(seq 300); do xdotool search --onlyvisible --name '^Медиа плеер$' >/dev/null || break; sleep 0.1; done
+x11_wait_window_gone '^Медиа плеер$' || { echo "the error box did not close"; exit 1; }
 # The caption becomes empty once, at a tick that may come only now on a slow machine (Qt writes
 # its fallback name first, which the program replaces by the blank text in the same tick).
 blank='property=0x[0-9a-f]*("_NET_WM_NAME") .* data=0xe2,0x80,0x8b;$'

@@ -71,7 +71,7 @@ import -window root "$artefacts/list_edits_after_drag.png"
 # Ctrl+J, a part of a name in another case, Enter: that entry plays, and the caption types out
 # its name.
 xdotool key ctrl+j
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Найти в плейлисте$' | head -n 1 || true)
+dialog=$(x11_wait_window '^Найти в плейлисте$' 20)
 [ -n "$dialog" ] || { echo "Ctrl+J showed no dialog"; xwininfo -root -tree; exit 1; }
 xdotool type --delay 50 "FIFTH"
 sleep 0.3
@@ -89,7 +89,7 @@ done
 xdotool mousemove "$row_x" "$(row_y 0)" click 3
 menu=""
 for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --pid "$player" 2>/dev/null); do
+    for id in $(x11_visible_windows --pid "$player"); do
         [ "$id" != "$window" ] && menu=$id && break
     done
     [ -n "$menu" ] && break

@@ -31,7 +31,7 @@ point_at() { xdotool mousemove $((client_x + $1)) $((client_y + $2)); }
 # player that is not its main window.
 hint_window() {
     local id x y w h
-    for id in $(xdotool search --onlyvisible --pid "$player" 2>/dev/null); do
+    for id in $(x11_visible_windows --pid "$player"); do
         [ "$id" = "$window" ] && continue
         # The window may go between the search and this look at it.
         read -r x y w h < <(x11_client_geometry "$id" 2>/dev/null) || continue
@@ -41,13 +41,14 @@ hint_window() {
 }
 
 # Waits until a hint shows with its top at the given screen row (any row when none is given) and
-# prints it; fails when none comes within 20 s.
+# sets $hint to it; fails when none comes within 20 s. It sets a variable rather than printing,
+# since its exit must end the script, not a command substitution's subshell.
 wait_for_hint() {
-    local top=${1:-} hint=""
+    local top=${1:-}
+    hint=""
     for _ in $(seq 200); do
         hint=$(hint_window)
         if [ -n "$hint" ] && { [ -z "$top" ] || [ "$(cut -d' ' -f3 <<<"$hint")" = "$top" ]; }; then
-            echo "$hint"
             return
         fi
         sleep 0.1
@@ -92,7 +93,8 @@ scenario() {
     # corner, inside the list's frame), and stays.
     point_at 30 $(($(row_top 1) + 6))
     local first
-    first=$(wait_for_hint $((client_y + $(row_top 1))))
+    wait_for_hint $((client_y + $(row_top 1)))
+    first=$hint
     [ "$(cut -d' ' -f2 <<<"$first")" = $((client_x + 7)) ] ||
         { echo "$run: hint not at the list's left edge: $first"; exit 1; }
     expect_hint_stays "$first" "row_hint_${run}_row1"
@@ -104,7 +106,8 @@ scenario() {
     # The next row shows its own path (another width), over that row.
     point_at 60 $(($(row_top 2) + 6))
     local second
-    second=$(wait_for_hint $((client_y + $(row_top 2))))
+    wait_for_hint $((client_y + $(row_top 2)))
+    second=$hint
     [ "$(cut -d' ' -f4 <<<"$second")" != "$(cut -d' ' -f4 <<<"$first")" ] ||
         { echo "$run: row 2 shows a hint as wide as row 1's: $second"; exit 1; }
     expect_hint_stays "$second" "row_hint_${run}_row2"
@@ -120,7 +123,8 @@ scenario() {
     # The clear button's hint, below the pointer, in the hint colour as well.
     point_at 92 387
     local button
-    button=$(wait_for_hint)
+    wait_for_hint
+    button=$hint
     [ "$(cut -d' ' -f3 <<<"$button")" -gt $((client_y + 387)) ] ||
         { echo "$run: the button's hint is not below the pointer: $button"; exit 1; }
     expect_hint_stays "$button" "row_hint_${run}_button"

@@ -17,7 +17,7 @@ media="$x11_work/media"
 mkdir -p "$media"
 ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25:duration=60 -c:v mpeg4 "$media/clip.avi"
 
-video_windows() { xdotool search --onlyvisible --classname '^org\.brovex\.Player$' 2>/dev/null || true; }
+video_windows() { x11_visible_windows --classname '^org\.brovex\.Player$' || true; }
 
 # Waits for the engine's video window; prints its id, or fails (in the caller, which must assign it).
 wait_video_window() {

@@ -35,6 +35,24 @@ start_player() {
     import -window root "$artefacts/settings_$run.png"
 }
 
+# Moves the window's frame to the given corner, as a user drags it, and waits until the window
+# manager has put it there: on a busy machine that may take more than a moment, and a corner read
+# before would not be the one the program saves. The move names north-west gravity: with the
+# window's own (which Qt changes as it places the window) the point would be the frame's corner
+# at one run and the client area's at another. Sets $left and $top to the frame's new corner.
+move_window_to() {
+    local corner="$1 $2" run=$3 now=""
+    wmctrl -i -r "$window" -e "1,$1,$2,-1,-1"
+    for _ in $(seq 150); do
+        now=$(x11_frame_corner "$window")
+        [ "$now" = "$corner" ] && break
+        sleep 0.1
+    done
+    echo "$run: moved; frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
+    [ "$now" = "$corner" ] || { echo "$run: the frame did not come to $corner"; exit 1; }
+    read -r left top <<<"$now"
+}
+
 # Waits for the player to end by itself; fails when it does not, or not with status 0.
 expect_exit() {
     local run=$1 status=0
@@ -75,11 +93,7 @@ compare wm-close
 # it, and the program is ended by SIGTERM: the frame's new corner is saved.
 sed -i 's/^povtor=10/povtor=1/' "$settings/mpsett.ini"
 start_player "120 90" sigterm
-xdotool windowmove "$window" 300 200
-sleep 1
-read -r left top < <(x11_frame_corner "$window")
-echo "sigterm: moved; frame at $left,$top"
-[ "$left $top" != "120 90" ] || { echo "sigterm: the window did not move"; exit 1; }
+move_window_to 299 180 sigterm
 sed -i "s/^povtor=10/povtor=1/; s/^Left=120/Left=$left/; s/^top=90/top=$top/" "$expected/mpsett.ini"
 kill -TERM "$player"
 expect_exit sigterm
@@ -87,10 +101,7 @@ compare sigterm
 
 # Run 3: SIGHUP, as when the terminal the player was started from is closed: saved as for SIGTERM.
 start_player "$left $top" sighup
-xdotool windowmove "$window" 200 150
-sleep 1
-read -r left top < <(x11_frame_corner "$window")
-echo "sighup: moved; frame at $left,$top"
+move_window_to 200 150 sighup
 sed -i "s/^Left=.*\r$/Left=$left\r/; s/^top=.*\r$/top=$top\r/" "$expected/mpsett.ini"
 kill -HUP "$player"
 expect_exit sighup

@@ -85,4 +85,30 @@ now=$(saved_position)
 echo "  saved: $now"
 [ "$now" = "-1 -20" ] || { echo "off-screen: saved $now, not the values read"; failed=1; }
 
+# A window manager that frames the window only after the restore placed it: openbox is held
+# stopped from the player's start until the window asked for its place, then resumed. The frame
+# still comes to the saved corner (not a frame's width and title bar up and to the left of it).
+printf '[Form]\r\nleft=100\r\ntop=50\r\n' >"$settings/mpsett.ini"
+kill -STOP "$x11_openbox"
+"$program" >"$x11_work/player.log" 2>&1 &
+player=$!
+x11_pids+=("$player")
+for _ in $(seq 300); do
+    window=$(xdotool search --pid "$player" --classname brovex-player 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null | grep -q 'location: 100, 50' && break
+    window=""
+    sleep 0.1
+done
+kill -CONT "$x11_openbox"
+[ -n "$window" ] || { echo "late framing: the window never asked for its place"; cat "$x11_work/player.log"; exit 1; }
+for _ in $(seq 150); do
+    now=$(x11_frame_corner "$window")
+    [ "$now" = "100 50" ] && break
+    sleep 0.1
+done
+echo "late framing: frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
+[ "$now" = "100 50" ] || { echo "late framing: the frame is not at 100 50"; failed=1; }
+wmctrl -i -c "$window"
+expect_exit "late framing"
+
 exit "$failed"

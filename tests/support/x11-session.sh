@@ -4,10 +4,33 @@
 x11_work=$(mktemp -d)
 x11_pids=()
 
+# A process the script stopped (SIGSTOP) acts on SIGTERM only once resumed, so each one is also
+# sent SIGCONT; whatever has not ended ten seconds later (a player waiting on a box at its close,
+# say) is killed, so that a failing script ends instead of waiting for ever.
 x11_cleanup() {
-    for pid in "${x11_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local pid
+    for pid in "${x11_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true
+    done
+    for _ in $(seq 100); do
+        x11_any_running || break
+        sleep 0.1
+    done
+    for pid in "${x11_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$x11_work"
+}
+
+# True while one of the processes started here runs (a child that has ended but has not been
+# waited for yet counts as ended).
+x11_any_running() {
+    local pid state
+    for pid in "${x11_pids[@]}"; do
+        state=$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1 || true)
+        [ -n "$state" ] && [ "$state" != Z ] && return 0
+    done
+    return 1
 }
 trap x11_cleanup EXIT
 
@@ -20,14 +43,15 @@ x11_start_server() {
     export DISPLAY=":$(cat "$x11_work/display")"
 }
 
-# Starts Xvfb on a free display and openbox on it; exports DISPLAY. Takes the screen size as
-# x11_start_server does.
+# Starts Xvfb on a free display and openbox on it; exports DISPLAY and sets $x11_openbox (its pid).
+# Takes the screen size as x11_start_server does.
 x11_start() {
     x11_start_server "$@"
     # openbox announces itself on the root window before it has finished starting, and a window
     # mapped in between can stay unmanaged and unmapped; its start-up command runs once it manages
     # windows.
     openbox --sm-disable --startup "touch $x11_work/wm-ready" >"$x11_work/openbox.log" 2>&1 &
+    x11_openbox=$!
     x11_pids+=($!)
     for _ in $(seq 300); do [ -e "$x11_work/wm-ready" ] && break; sleep 0.1; done
     # Without a window manager the window's place, caption and focus would prove nothing.
@@ -61,10 +85,46 @@ x11_settings_folder() {
     mkdir -p "$settings"
 }
 
+# Prints the ids of the visible windows that xdotool finds with the given search options, one a
+# line, or nothing when there are none. A window that goes away while xdotool walks the tree ends
+# xdotool with an X error (BadWindow) and a list cut short; the search is then made again, so
+# that a window closing elsewhere is never taken for no window or fewer windows.
+x11_visible_windows() {
+    local found
+    for _ in $(seq 50); do
+        if found=$(xdotool search --onlyvisible "$@" 2>"$x11_work/search.err"); then
+            echo "$found"
+            return 0
+        fi
+        # Nothing found is no error: xdotool says nothing then.
+        [ -s "$x11_work/search.err" ] || return 0
+        sleep 0.1
+    done
+    echo "xdotool search $* kept failing:" >&2
+    cat "$x11_work/search.err" >&2
+    return 1
+}
+
 # Waits until a visible window whose title matches the pattern is mapped; prints its id, or
-# nothing when none came within a minute.
+# nothing when none came within the given seconds (a minute when none are given).
 x11_wait_window() {
-    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+    local id
+    for _ in $(seq $((${2:-60} * 10))); do
+        id=$(x11_visible_windows --name "$1" | head -n 1 || true)
+        [ -n "$id" ] && echo "$id" && return 0
+        sleep 0.1
+    done
+    return 0
+}
+
+# Waits until no visible window's title matches the pattern; false when one is still there after
+# thirty seconds.
+x11_wait_window_gone() {
+    for _ in $(seq 300); do
+        [ -z "$(x11_visible_windows --name "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Starts the program with its output in the log and waits for its window; sets $player (the pid)
