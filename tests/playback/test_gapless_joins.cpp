@@ -25,22 +25,24 @@ constexpr qint64 kPieceLength[] = {28001, 81001, 79999};
 constexpr qint64 kToneSamples = 189001;
 
 // The engine's sound as raw 16-bit mono samples at the tone's rate, into a file. The pcm output
-// writes as fast as the engine decodes: a piece would be decoded to its end within milliseconds,
-// before the window, following the join to it, has handed the engine the file after it. A filter
-// (FFmpeg's arealtime) holds the decoded sound to twice the pace of playback, as a sound card
-// holds it to the pace itself, so that the window has the piece's time to do so, as for a
-// listener. It passes the samples unchanged; its limit makes it start its clock anew on each piece,
-// whose time starts at zero again.
-MpvOptions SoundInto(const QString& file)
+// writes as fast as the engine decodes: a piece is decoded to its end within milliseconds, often
+// before the window, following the join to it, has handed the engine the file after it. In real
+// time a filter (FFmpeg's arealtime) holds the decoded sound to twice the pace of playback, as a
+// sound card holds it to the pace itself, so that the window has the piece's time to do so, as for
+// a listener. It passes the samples unchanged; its limit makes it start its clock anew on each
+// piece, whose time starts at zero again.
+MpvOptions SoundInto(const QString& file, Pace pace)
 {
-    return {{"ao", "pcm"},
-            {"ao-pcm-file", PathToNative(file)},
-            {"ao-pcm-waveheader", "no"},
-            {"audio-format", "s16"},
-            {"audio-channels", "mono"},
-            {"audio-samplerate", QByteArray::number(kSampleRate)},
-            {"af", "lavfi=[arealtime=speed=2:limit=0.1]"},
-            {"vo", "null"}};
+    MpvOptions options = {{"ao", "pcm"},
+                          {"ao-pcm-file", PathToNative(file)},
+                          {"ao-pcm-waveheader", "no"},
+                          {"audio-format", "s16"},
+                          {"audio-channels", "mono"},
+                          {"audio-samplerate", QByteArray::number(kSampleRate)},
+                          {"vo", "null"}};
+    if (pace == Pace::RealTime)
+        options += {{"af", "lavfi=[arealtime=speed=2:limit=0.1]"}};
+    return options;
 }
 
 QVector<qint16> Samples(const QByteArray& bytes)
@@ -105,6 +107,7 @@ private slots:
     void initTestCase();
     void piecesJoinIntoTheUncutTone_data();
     void piecesJoinIntoTheUncutTone();
+    void listPlaysOnWhenTheEngineIsAheadOfTheWindow();
 
 private:
     QTemporaryDir m_media;
@@ -167,7 +170,7 @@ void GaplessJoinsTest::piecesJoinIntoTheUncutTone()
     QVERIFY(folder.isValid());
     const QString soundFile = folder.filePath("heard.pcm");
     {
-        RealEngineWindow real(SoundInto(soundFile), pieces);
+        RealEngineWindow real(SoundInto(soundFile, Pace::RealTime), pieces);
         TForm1& window = *real.window;
         // The entry the window shows after each join the player announces: each piece follows the
         // one before without a new Open, up to the end of the last piece compared.
@@ -188,6 +191,35 @@ void GaplessJoinsTest::piecesJoinIntoTheUncutTone()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString mismatch = FirstMismatch(Samples(file.readAll()), expected, tolerance);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// With the engine untimed, a piece has often played out before the window hands the engine the one
+// after it: the engine has paused at the end, sometimes between the player's Play and its report,
+// and then takes the late file, paused. The list must play on all the same, by joins or by the
+// window's own end-of-track rule, and never stand silent on an entry.
+void GaplessJoinsTest::listPlaysOnWhenTheEngineIsAheadOfTheWindow()
+{
+    QStringList pieces;
+    for (int i = 0; i < 3; ++i)
+        pieces.append(MediaFixtures::Cut(m_tone, m_media.path(), QStringLiteral("ahead%1.wav").arg(i + 1), kPieceStart[i], kPieceLength[i]));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RealEngineWindow real(SoundInto(folder.filePath("heard.pcm"), Pace::Untimed), pieces);
+    TForm1& window = *real.window;
+    int entriesStarted = 0;
+    QString caption = window.Label3->Caption();
+    window.SetRepeatMode(Repeat::List);
+    window.Play();
+    // Every entry started, joined or opened, shows its number; the list goes round and round.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 if (window.Label3->Caption() != caption) {
+                                     caption = window.Label3->Caption();
+                                     ++entriesStarted;
+                                 }
+                                 return entriesStarted >= 12;
+                             }()),
+                             20000);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
 }
 
 PLAYER_TEST_MAIN(GaplessJoinsTest)
