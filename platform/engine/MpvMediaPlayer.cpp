@@ -723,9 +723,15 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
         m_paused = value.value_or(1) != 0;
         // The player's own commands set m_paused at once, so a pause it did not expect is the
         // engine's own at the end of the media. After a seek close to the end, mpv 0.35 can reach
-        // the end without reporting eof-reached: ask it.
-        if (wasPlaying && m_paused && EngineAtEnd())
-            MediaEnded();
+        // the end without reporting eof-reached: ask it. It pauses there only when its playlist
+        // held no next file as the sound ran out; one handed over since then is joined all the
+        // same, paused, and the player plays on into it.
+        if (wasPlaying && m_paused) {
+            if (m_next.Now == NextFile::State::HandedOver)
+                SetPause(false);
+            else if (EngineAtEnd())
+                MediaEnded();
+        }
         break;
     }
     case kEofReached:
@@ -967,6 +973,11 @@ void MpvMediaPlayer::CompleteJoin()
     double duration = 0;
     m_lengthMs = m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 ? Milliseconds(duration) : 0;
     m_movedToNextFile = true;
+    // The engine may have paused at the end of the file before, between the player's Play and the
+    // report of it, so that the player never heard of that pause: the joined file plays unless the
+    // player has paused.
+    if (!m_paused)
+        SetPause(false);
     const char* command[] = {"playlist-clear", nullptr};
     m_mpv->command_async(m_handle, 0, command);
     QMetaObject::invokeMethod(this, [this] { if (OnMovedToNextFile) OnMovedToNextFile(); }, Qt::QueuedConnection);

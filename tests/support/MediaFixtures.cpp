@@ -36,19 +36,29 @@ QString RunFfmpeg(const QStringList& arguments, const QString& folder, const QSt
     return path;
 }
 
-QString SineInput(int frequencyHz, double seconds)
+QString SineInput(int frequencyHz, double seconds, int sampleRate = 0)
 {
-    return QStringLiteral("sine=frequency=%1:duration=%2").arg(frequencyHz).arg(seconds);
+    const QString rate = sampleRate > 0 ? QStringLiteral(":sample_rate=%1").arg(sampleRate) : QString();
+    return QStringLiteral("sine=frequency=%1:duration=%2").arg(frequencyHz).arg(seconds) + rate;
 }
 
 } // namespace
 
 namespace MediaFixtures {
 
-QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds)
+QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate)
 {
     // ffmpeg picks the codec from the suffix: PCM, MP3 (LAME), Vorbis, WMA version 2.
-    return RunFfmpeg({"-f", "lavfi", "-i", SineInput(frequencyHz, seconds)}, folder, name);
+    return RunFfmpeg({"-f", "lavfi", "-i", SineInput(frequencyHz, seconds, sampleRate)}, folder, name);
+}
+
+QString Cut(const QString& wav, const QString& folder, const QString& name, qint64 first, qint64 count)
+{
+    const QString trim = QStringLiteral("atrim=start_sample=%1:end_sample=%2,asetpts=PTS-STARTPTS").arg(first).arg(first + count);
+    QStringList arguments {"-i", wav, "-af", trim};
+    if (name.endsWith(QLatin1String(".mp3")))
+        arguments += {"-b:a", "192k"};
+    return RunFfmpeg(arguments, folder, name);
 }
 
 QString Video(const QString& folder, const QString& name, double seconds)

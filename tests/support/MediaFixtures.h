@@ -9,8 +9,14 @@
 // stops the test program before its tests run.
 namespace MediaFixtures {
 
-// A sine tone. The name's suffix chooses the format: .wav, .mp3, .ogg or .wma.
-QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds);
+// A sine tone, mono when a sample rate is given. The name's suffix chooses the format: .wav, .mp3,
+// .ogg or .wma.
+QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate = 0);
+
+// The samples [first, first + count) of a WAV file as a file of their own, cut exactly. The name's
+// suffix chooses the format: .wav, .flac, .opus, .mp3 (LAME at 192 kbit/s, with its tag of encoder
+// delay and padding, so that a decoder can give back exactly the samples cut).
+QString Cut(const QString& wav, const QString& folder, const QString& name, qint64 first, qint64 count);
 
 // A moving test picture (160x120) with a tone. The name's suffix chooses the format: .avi or .mpg.
 QString Video(const QString& folder, const QString& name, double seconds);
