@@ -629,8 +629,9 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             break;
         // A file the player did not ask for, such as one dropped on the video window, or one taken
         // back just as the engine moved on to it, is stopped at once rather than played behind the
-        // player's back.
-        if (m_startedEntryId != m_entryId) {
+        // player's back. While a file of the player's is being loaded, whatever else starts is
+        // replaced by it anyway; a stop then would end the player's own file too.
+        if (m_startedEntryId != m_entryId && m_loadRequest == 0) {
             StopEngineFile();
             if (m_joining)
                 JoinFailed();
