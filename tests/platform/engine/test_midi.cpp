@@ -20,6 +20,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -281,7 +282,18 @@ private slots:
         window.RepeatMode = repeatMode;
         Click(window.Image1);
         QTRY_VERIFY(window.TrackLength > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= kLengthMs - 400, 20000);
+        // The first play is over once it is seen near its end, or seen already past it: the engine
+        // joins what follows with no gap, so on a loaded machine a late look finds the position
+        // back at the start (of the next file, or of this one again).
+        qint64 furthest = 0;
+        const auto firstPlayEnded = [&] {
+            const qint64 at = player.Position();
+            furthest = std::max(furthest, at);
+            return at >= kLengthMs - 400 || at + 1000 < furthest || player.FileName.section('/', -1) != m_song.section('/', -1);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(firstPlayEnded(),
+                                  qPrintable(QStringLiteral("at %1 ms of %2, furthest %3").arg(player.Position()).arg(player.FileName).arg(furthest)),
+                                  20000);
         // The next file is seen playing, or the same one again from its start. (On a loaded machine
         // the check may come late: the next file has then played on, so only its name counts.)
         const auto repeatModeApplied = [&] {
