@@ -79,10 +79,10 @@ const MpvOptions& PlayerOptions()
         // interface first prints "can't load default config client.conf" twice on a PulseAudio
         // desktop. PipeWire's own and ALSA follow, where there is no PulseAudio service.
         {"ao", "pulse,pipewire,alsa"},
-        // No file starts without a sound output: one that cannot be opened at the load fails the
-        // file, as the user must hear about it. Once a file has played to a real output, losing it
-        // (the sound server killed or restarted) lets the file go on silently instead
-        // (SoundOutputChanged), until the output can be opened again.
+        // No engine starts playing without a sound output: one that cannot be opened at the first
+        // load fails the file, as the user must hear about it. Once the engine has played to a real
+        // output, losing it (the sound server killed or restarted) lets the files go on silently
+        // instead (SoundOutputChanged), until the output can be opened again.
         {"audio-fallback-to-null", "no"},
     };
     return options;
@@ -225,7 +225,6 @@ void MpvMediaPlayer::Open()
     m_movedToNextFile = false;
     ForgetFile();
     SetPause(true);
-    SetSoundOutputFallback(false);
     // The engine's entry for the file comes with the command's reply, before the file starts.
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
     m_loadRequest = ++m_lastRequest;
@@ -472,6 +471,8 @@ QString MpvMediaPlayer::StartEngine()
         return start.failure;
     m_mpv = start.mpv;
     m_handle = start.handle;
+    m_soundOutput.clear();
+    m_hadSoundOutput = false;
     // The level may have been set while the engine was starting.
     m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
     m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
@@ -524,7 +525,6 @@ void MpvMediaPlayer::ForgetFile()
     m_paused = true;
     m_pausedByUser = false;
     m_endReached = false;
-    m_hadSoundOutput = false;
     m_soundOutputRetry.stop();
 }
 
@@ -658,8 +658,10 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
     case MPV_EVENT_FILE_LOADED:
         if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId)
             CompleteJoin();
-        else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId)
+        else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId) {
             m_fileState = FileState::Loaded;
+            FollowSoundOutput();
+        }
         break;
     case MPV_EVENT_END_FILE: {
         const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
@@ -787,28 +789,31 @@ void MpvMediaPlayer::StopEngineFile()
     m_playRequest = 0;
 }
 
-// The engine's sound output for the open file: the name of its driver, "null" for none, empty
-// while it has none open. A file that has played to a real output and then lost it goes on to no
-// output rather than failing (a killed sound server), and the engine tries the real outputs again
-// every few seconds until one opens, so that the sound comes back by itself when the server does.
-// An engine told to play to no output at all (the tests) is left as it is.
+// The engine's sound output: the name of its driver, "null" for none, empty while it has none
+// open. The engine keeps it open from file to file. Once it has played to a real output, losing
+// that output (a killed sound server) goes on to no output rather than failing, and while a file
+// is loaded the engine tries the real outputs again every few seconds until one opens, so that the
+// sound comes back by itself when the server does. An engine told to play to no output at all
+// (the tests) is left as it is.
 void MpvMediaPlayer::SoundOutputChanged(const QByteArray& output)
 {
-    if (output.isEmpty())
-        return;
-    if (output != "null") {
-        m_hadSoundOutput = true;
-        m_soundOutputRetry.stop();
-        SetSoundOutputFallback(true);
-    } else if (m_hadSoundOutput && !m_soundOutputRetry.isActive()) {
-        m_soundOutputRetry.start(kSoundOutputRetryMs);
-    }
+    m_soundOutput = output;
+    FollowSoundOutput();
 }
 
-void MpvMediaPlayer::SetSoundOutputFallback(bool on)
+void MpvMediaPlayer::FollowSoundOutput()
 {
-    const char* value = on ? "yes" : "no";
-    m_mpv->set_property_async(m_handle, 0, "audio-fallback-to-null", MPV_FORMAT_STRING, &value);
+    if (m_soundOutput.isEmpty())
+        return;
+    if (m_soundOutput != "null") {
+        m_soundOutputRetry.stop();
+        if (!std::exchange(m_hadSoundOutput, true)) {
+            const char* fallBack = "yes";
+            m_mpv->set_property_async(m_handle, 0, "audio-fallback-to-null", MPV_FORMAT_STRING, &fallBack);
+        }
+    } else if (m_hadSoundOutput && m_fileState == FileState::Loaded && !m_soundOutputRetry.isActive()) {
+        m_soundOutputRetry.start(kSoundOutputRetryMs);
+    }
 }
 
 void MpvMediaPlayer::RetrySoundOutput()

@@ -140,7 +140,7 @@ private:
     void StopEngineFile();
     void SeekTo(qint64 ms);
     void SoundOutputChanged(const QByteArray& output);
-    void SetSoundOutputFallback(bool on);
+    void FollowSoundOutput();
     void RetrySoundOutput();
 
     void HandOverNextWhenDue();
@@ -173,7 +173,8 @@ private:
     QString m_loadFailure;         // why the file failed while it was loading
     QString m_lastError;
     QString m_playbackFailure;     // why the engine gave up the open file; cleared when taken
-    bool m_hadSoundOutput = false; // the open file has played to a real sound output
+    QByteArray m_soundOutput;      // the engine's sound output as it last reported it
+    bool m_hadSoundOutput = false; // the engine has played to a real sound output since it started
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
 
     // The engine's last reported values, updated at once by the player's own commands.

@@ -147,17 +147,32 @@ private slots:
 
     // A server killed while the track plays, and started again: the track goes on meanwhile, with
     // no box, and its sound comes back by itself, on the new server, within a few seconds.
+    // The engine keeps its sound output from file to file, so a file opened after the first one
+    // finds the output already open and must get its sound back as well.
+    void killedServerGetsTheSoundBackWhenItReturns_data()
+    {
+        QTest::addColumn<int>("filesOpened");
+        QTest::newRow("the first file") << 1;
+        QTest::newRow("a later file") << 2;
+    }
+
     void killedServerGetsTheSoundBackWhenItReturns()
     {
+        QFETCH(int, filesOpened);
         PrivateSoundServer server;
         QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
         QTemporaryDir media;
-        const QString tone = MediaFixtures::Tone(media.path(), "tone.wav", 440, 30);
-        RealEngineWindow real({{"ao", "pulse"}, {"vo", "null"}}, {tone});
+        const QString first = MediaFixtures::Tone(media.path(), "first.wav", 440, 30);
+        const QString second = MediaFixtures::Tone(media.path(), "second.wav", 660, 30);
+        RealEngineWindow real({{"ao", "pulse"}, {"vo", "null"}}, {first, second});
         TForm1& window = *real.window;
         TMediaPlayer& player = real.player;
         Click(window.Image1);
-        QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= 500);
+        for (int opened = 1; opened <= filesOpened; ++opened) {
+            if (opened > 1)
+                window.NextTrack();
+            QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= 500);
+        }
         QTRY_COMPARE(server.Streams(), 1);
 
         server.Restart();
