@@ -94,8 +94,10 @@ TForm1::AfterTrack TForm1::WhatFollowsTrack() const
 // Decides again what the player is to join to the end of the open track, and tells it. Called
 // after everything that can change the decision: an entry starting, the selection, the play modes,
 // the list's entries. Cheap when nothing has changed: the player keeps a file it already holds.
+// A join to the file decided before is shown first, as that decision, before it is replaced.
 void TForm1::RequeueNext()
 {
+    FollowPlayer();
     m_queued = MediaPlayer1.FileName.isEmpty() ? AfterTrack::Nothing : WhatFollowsTrack();
     m_queuedEntry = m_queued == AfterTrack::NextEntry ? NextEntry() : -1;
     if (m_queued == AfterTrack::NextEntry && m_queuedEntry < 0)
@@ -115,7 +117,8 @@ void TForm1::RequeueNext()
 
 // When the player has moved on to the file RequeueNext gave it, the window follows: as after the
 // end-of-track rule, without the gap. Called when the player says so, by the clock, and before the
-// operations that act on the playing entry, so that they act on the one heard.
+// operations that act on the playing entry or decide anew what follows it, so that they act on the
+// one heard.
 void TForm1::FollowPlayer()
 {
     if (!MediaPlayer1.TakeMovedToNextFile())

@@ -267,14 +267,15 @@ void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
     // The count is written also when a playlist among the paths cannot be read: the entries read
     // before it stay, and the label counts them.
     if (enqueue) {
-        const int current = ListBox1->ItemIndex();
-        const auto keepCurrent = qScopeGuard([&] {
-            ListBox1->SetItemIndex(current);
-            ListBox2->SetItemIndex(current);
-            Label1->SetCaption(CountOnOneLine(*ListBox1));
-            RequeueNext();
+        RecordListChange(ListChange::Kinds::Appended, [&] {
+            const int current = ListBox1->ItemIndex();
+            const auto keepCurrent = qScopeGuard([&] {
+                ListBox1->SetItemIndex(current);
+                ListBox2->SetItemIndex(current);
+                Label1->SetCaption(CountOnOneLine(*ListBox1));
+            });
+            append();
         });
-        RecordListChange(ListChange::Kinds::Appended, append);
     } else {
         const auto writeCount = qScopeGuard([&] { Label1->SetCaption(CountOnTwoLines(*ListBox1)); });
         OpenInPlaceOfPlaylist([] { return true; }, append);

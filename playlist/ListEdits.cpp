@@ -10,7 +10,9 @@
 // Editing the list: taking entries out, moving one, and taking back the latest changes. Both
 // views change together, row for row, each change as one change of the rows however many entries
 // it touches. The track playing is never interrupted: its entry is followed wherever it goes, and
-// when it leaves the list the track plays on and the entry that took its place plays next.
+// when it leaves the list the track plays on and the entry that took its place plays next. Each
+// change first follows a move of the player to the next file, so that the entry followed is the
+// one heard.
 
 namespace {
 
@@ -54,6 +56,7 @@ int AfterMove(int index, int from, int to)
 // designed operation itself. Only a change that changed something is kept.
 void TForm1::RecordListChange(ListChange::Kinds kind, const std::function<void()>& change)
 {
+    FollowPlayer();
     ListChange undo = ListChangeBefore(kind);
     const auto keep = qScopeGuard([&] {
         const bool changed = kind == ListChange::Kinds::Appended ? ListBox1->Count() > undo.CountBefore
@@ -139,6 +142,7 @@ void TForm1::PlaylistEdited()
 // current (the last entry, when the removed one was last).
 void TForm1::RemoveEntry(int index)
 {
+    FollowPlayer();
     if (index < 0 || index >= ListBox1->Count())
         return;
     ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
@@ -159,6 +163,7 @@ void TForm1::RemoveEntry(int index)
 // when its file is there; otherwise the next entry that stays takes its place.
 void TForm1::RemoveMissingEntries()
 {
+    FollowPlayer();
     const QStringList paths = ListBox1->Items();
     const QList<bool> present = FilesExist(paths);
     ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
@@ -185,6 +190,7 @@ void TForm1::RemoveMissingEntries()
 // entry and the playing entry stay what they were, wherever they now stand.
 void TForm1::MoveEntry(int from, int to)
 {
+    FollowPlayer();
     const int count = ListBox1->Count();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
@@ -209,6 +215,7 @@ void TForm1::MoveEntry(int from, int to)
 // followed, and comes back when the change had taken it out.
 void TForm1::UndoListChange()
 {
+    FollowPlayer();
     if (m_listChanges.isEmpty())
         return;
     const ListChange change = m_listChanges.takeLast();

@@ -9,6 +9,7 @@
 // the playing entry. The bit rate is the file's average, its size over its length.
 void TForm1::ShowTrackInfo(int index)
 {
+    FollowPlayer();
     if (index < 0 || index >= ListBox1->Count())
         return;
     const QString path = ListBox1->Item(index);

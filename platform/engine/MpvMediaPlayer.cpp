@@ -349,9 +349,11 @@ QString MpvMediaPlayer::TakePlaybackFailure()
     return std::exchange(m_playbackFailure, QString());
 }
 
+// The engine's news is not read here: the window has just followed it, and decided against what it
+// has seen. A join it has not seen yet is to the file held before, which this takes back; the
+// engine then stops it as a file it was not asked for, and the track simply ends.
 void MpvMediaPlayer::SetNextFile(const QString& path)
 {
-    DrainEvents();
     const QString absolute = AbsoluteEnginePath(path);
     // The same file again keeps what the engine holds of it; one that could not be opened is
     // tried anew.

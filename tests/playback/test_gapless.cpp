@@ -20,6 +20,8 @@ private slots:
     void nextFileFollowsTheEndOfTrackRule();
     void userActionsDecideAgain();
     void windowFollowsTheJoinAsAfterNextTrack();
+    void commandBeforeTheWindowFollowsActsOnTheEntryHeard_data();
+    void commandBeforeTheWindowFollowsActsOnTheEntryHeard();
     void randomPickIsKeptUntilItPlays();
     void nextFileThatCannotBeOpenedFailsAsToday();
 };
@@ -124,6 +126,61 @@ void GaplessTest::windowFollowsTheJoinAsAfterNextTrack()
     QCOMPARE(player.FileName, kTracks[1]);
     QCOMPARE(player.NextFile, kTracks[1]);
     QCOMPARE(window.Image6->x(), 0);
+}
+
+// The player has moved on, and a command comes before the window has heard of it: the command acts
+// on the entry heard, and what follows is decided from there.
+enum class Command { RepeatTrack, StopAfterThisTrack, MoveHeardEntryLast, AddFiles };
+
+void GaplessTest::commandBeforeTheWindowFollowsActsOnTheEntryHeard_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("trackNumber");
+    QTest::addColumn<QString>("nextFile");
+    QTest::newRow("repeat the track") << Command::RepeatTrack << "2" << kTracks[1];
+    QTest::newRow("stop after this track") << Command::StopAfterThisTrack << "2" << QString();
+    QTest::newRow("the entry heard moved last") << Command::MoveHeardEntryLast << "3" << kTracks[0];
+    QTest::newRow("files added from outside") << Command::AddFiles << "2" << kTracks[2];
+}
+
+void GaplessTest::commandBeforeTheWindowFollowsActsOnTheEntryHeard()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, trackNumber);
+    QFETCH(QString, nextFile);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    AddEntries(window, kTracks);
+    window.PlayEntry(0);
+    player.FinishMediaIntoNextFile();
+    QCOMPARE(player.FileName, kTracks[1]);
+
+    QTemporaryDir folder;
+    switch (command) {
+    case Command::RepeatTrack:
+        window.SetRepeatMode(Repeat::Track);
+        break;
+    case Command::StopAfterThisTrack:
+        window.ToggleStopAfterCurrent();
+        break;
+    case Command::MoveHeardEntryLast:
+        window.MoveEntry(1, 2);
+        break;
+    case Command::AddFiles: {
+        const QString added = folder.filePath("d.mp3");
+        QFile file(added);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        window.OpenGivenPaths({added}, true);
+        break;
+    }
+    }
+    ClockBeat(window);
+    QCOMPARE(window.Label3->Caption(), QStringLiteral("Номер дорожки:\n") + trackNumber);
+    QCOMPARE(window.ListBox1->Item(window.ListBox1->ItemIndex()), kTracks[1]);
+    QCOMPARE(player.FileName, kTracks[1]);
+    QCOMPARE(player.NextFile, nextFile);
 }
 
 // With random order, the entry handed ahead is the one that plays: by the end of the track and by
