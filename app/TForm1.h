@@ -323,6 +323,8 @@ private:
     ListChange ListChangeBefore(ListChange::Kinds kind) const;
     void KeepListChange(ListChange change);
     void RecordListChange(ListChange::Kinds kind, const std::function<void()>& change);
+    void RemoveRows(const QList<int>& rows);
+    void MoveRow(int from, int to);
     void TakeOutRows(const QList<int>& rows);
     void PutBackRows(const QList<int>& rows, const QStringList& paths, const QStringList& names);
     void ShowListEdited();

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "platform/files/FileSearch.h"
+#include "playlist/CountText.h"
 #include "playlist/DisplayName.h"
 #include "playlist/MediaKinds.h"
 
@@ -64,16 +65,6 @@ QString FolderPrefix(const QString& folder)
 bool FolderExists(const QString& folder)
 {
     return FileExists(FolderPrefix(folder) + QLatin1Char('.'));
-}
-
-QString CountOnTwoLines(const TListBox& list)
-{
-    return QStringLiteral("Песен:\n") + QString::number(list.Count());
-}
-
-QString CountOnOneLine(const TListBox& list)
-{
-    return QStringLiteral("Песен: ") + QString::number(list.Count());
 }
 
 // Gives ListBox2 the names of the ListBox1 lines it lacks, so that line i of ListBox2 is again

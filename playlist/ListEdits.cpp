@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "platform/files/FileSearch.h"
+#include "playlist/CountText.h"
 
 #include <QScopeGuard>
 
@@ -125,7 +126,7 @@ void TForm1::PutBackRows(const QList<int>& rows, const QStringList& paths, const
 // the playing track where its entry now stands.
 void TForm1::ShowListEdited()
 {
-    Label1->SetCaption(QStringLiteral("Песен:\n") + QString::number(ListBox1->Count()));
+    Label1->SetCaption(CountOnTwoLines(*ListBox1));
     if (m_playingEntry >= 0)
         Label3->SetCaption(QStringLiteral("Номер дорожки:\n%1").arg(m_playingEntry + 1));
 }
@@ -138,48 +139,41 @@ void TForm1::PlaylistEdited()
     emit PlaylistChanged();
 }
 
-// The entry leaves the list. When it was the current entry, the entry that took its place is
-// current (the last entry, when the removed one was last).
 void TForm1::RemoveEntry(int index)
 {
-    FollowPlayer();
-    if (index < 0 || index >= ListBox1->Count())
-        return;
-    ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
-    undo.Rows = {index};
-    undo.Paths = {ListBox1->Item(index)};
-    undo.Names = {ListBox2->Item(index)};
-    const int selected = undo.Selected1;
-    TakeOutRows(undo.Rows);
-    KeepListChange(std::move(undo));
-    const int current = selected > index ? selected - 1 : std::min(selected, ListBox1->Count() - 1);
-    ListBox1->SetItemIndex(current);
-    ListBox2->SetItemIndex(current);
-    ShowListEdited();
-    PlaylistEdited();
+    if (index >= 0 && index < ListBox1->Count())
+        RemoveRows({index});
 }
 
-// Every entry whose file is gone leaves the list, as one change. The current entry stays current
-// when its file is there; otherwise the next entry that stays takes its place.
+// Every entry whose file is gone leaves the list, as one change.
 void TForm1::RemoveMissingEntries()
 {
-    FollowPlayer();
-    const QStringList paths = ListBox1->Items();
-    const QList<bool> present = FilesExist(paths);
-    ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
-    for (int row = 0; row < paths.size(); ++row) {
-        if (!present[row]) {
-            undo.Rows.append(row);
-            undo.Paths.append(paths[row]);
-            undo.Names.append(ListBox2->Item(row));
-        }
+    const QList<bool> present = FilesExist(ListBox1->Items());
+    QList<int> missing;
+    for (int row = 0; row < present.size(); ++row) {
+        if (!present[row])
+            missing.append(row);
     }
-    if (undo.Rows.isEmpty())
+    RemoveRows(missing);
+}
+
+// The rows (ascending) leave the list as one change. The current entry stays current when it
+// stays; otherwise the next entry that stays takes its place (the last, when none comes after).
+void TForm1::RemoveRows(const QList<int>& rows)
+{
+    FollowPlayer();
+    if (rows.isEmpty())
         return;
+    ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
+    undo.Rows = rows;
+    for (int row : rows) {
+        undo.Paths.append(ListBox1->Item(row));
+        undo.Names.append(ListBox2->Item(row));
+    }
     const int selected = undo.Selected1;
-    TakeOutRows(undo.Rows);
-    const int current = selected < 0 ? -1 : std::min(selected - RowsBefore(undo.Rows, selected), ListBox1->Count() - 1);
+    TakeOutRows(rows);
     KeepListChange(std::move(undo));
+    const int current = selected < 0 ? -1 : std::min(selected - RowsBefore(rows, selected), ListBox1->Count() - 1);
     ListBox1->SetItemIndex(current);
     ListBox2->SetItemIndex(current);
     ShowListEdited();
@@ -198,16 +192,23 @@ void TForm1::MoveEntry(int from, int to)
     undo.Rows = {from, to};
     const int current = AfterMove(undo.Selected1, from, to);
     KeepListChange(std::move(undo));
-    ListBox1->MoveRow(from, to);
-    ListBox2->MoveRow(from, to);
+    MoveRow(from, to);
     ListBox1->SetItemIndex(current);
     ListBox2->SetItemIndex(current);
+    ShowListEdited();
+    PlaylistEdited();
+}
+
+// The row moves in both views; the playing entry, or the place of a playing entry taken out, goes
+// with the rows.
+void TForm1::MoveRow(int from, int to)
+{
+    ListBox1->MoveRow(from, to);
+    ListBox2->MoveRow(from, to);
     if (m_playingEntry >= 0)
         m_playingEntry = AfterMove(m_playingEntry, from, to);
     else if (m_entryInPlayingPlace >= 0)
         m_entryInPlayingPlace = AfterMove(m_entryInPlayingPlace, from, to);
-    ShowListEdited();
-    PlaylistEdited();
 }
 
 // Takes back the latest change of the list: the entries, both selections and the entries absent at
@@ -240,23 +241,16 @@ void TForm1::UndoListChange()
             m_entryInPlayingPlace = -1;
         }
         break;
-    case ListChange::Kinds::Moved: {
-        const int from = change.Rows[1], to = change.Rows[0];
-        ListBox1->MoveRow(from, to);
-        ListBox2->MoveRow(from, to);
-        if (m_playingEntry >= 0)
-            m_playingEntry = AfterMove(m_playingEntry, from, to);
-        else if (m_entryInPlayingPlace >= 0)
-            m_entryInPlayingPlace = AfterMove(m_entryInPlayingPlace, from, to);
+    case ListChange::Kinds::Moved:
+        MoveRow(change.Rows[1], change.Rows[0]);
         break;
-    }
     }
     m_absentAtRestore = change.Absent;
     ListBox1->SetItemIndex(change.Selected1);
     ListBox2->SetItemIndex(change.Selected2);
     // After a clear the track stands stopped with the idle texts: only the count comes back.
     if (change.Kind == ListChange::Kinds::Replaced)
-        Label1->SetCaption(QStringLiteral("Песен:\n") + QString::number(ListBox1->Count()));
+        Label1->SetCaption(CountOnTwoLines(*ListBox1));
     else
         ShowListEdited();
     PlaylistEdited();
