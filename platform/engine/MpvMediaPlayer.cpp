@@ -219,8 +219,7 @@ void MpvMediaPlayer::Open()
 
     // Replacing the engine's file closes the one open (and its video window), and what was to
     // follow it. The new one loads paused, whatever the old one was doing.
-    WithdrawNext();
-    m_next = NextFile {};
+    ForgetNext();
     m_joining = false;
     m_movedToNextFile = false;
     ForgetFile();
@@ -360,9 +359,7 @@ void MpvMediaPlayer::SetNextFile(const QString& path)
     if (absolute == m_next.Path && m_next.Now != NextFile::State::CouldNotOpen)
         return;
     WithdrawNext();
-    m_next = NextFile {};
-    m_next.FileName = path;
-    m_next.Path = absolute;
+    m_next = NextFile {.FileName = path, .Path = absolute};
     HandOverNextWhenDue();
 }
 
@@ -918,11 +915,14 @@ void MpvMediaPlayer::WithdrawNext()
         m_mpv->command_async(m_handle, request, command);
         m_withdrawn.append({request, m_next.Request, m_next.EntryId, m_next.Descriptor});
     }
-    m_next.Now = NextFile::State::Waiting;
-    m_next.Request = 0;
-    m_next.EntryId = 0;
-    m_next.Descriptor = -1;
-    m_next.MidiUrl.clear();
+    m_next = NextFile {.FileName = m_next.FileName, .Path = m_next.Path};
+}
+
+// Takes the next file back, and forgets it.
+void MpvMediaPlayer::ForgetNext()
+{
+    WithdrawNext();
+    m_next = NextFile {};
 }
 
 // Replies about entries ahead of the open one: the engine's entry of an appended file, or the
@@ -997,8 +997,7 @@ void MpvMediaPlayer::CompleteJoin()
 void MpvMediaPlayer::JoinFailed()
 {
     m_joining = false;
-    WithdrawNext();
-    m_next = NextFile {};
+    ForgetNext();
     const qint64 length = m_lengthMs;
     ForgetFile();
     m_lengthMs = length;
@@ -1015,9 +1014,6 @@ void MpvMediaPlayer::ForgetEntriesAhead(bool closeFiles)
         Descriptor(m_next.Descriptor).Close();
     }
     m_withdrawn.clear();
-    m_next.Descriptor = -1;
-    m_next.Now = NextFile::State::Waiting;
-    m_next.Request = 0;
-    m_next.EntryId = 0;
+    m_next = NextFile {.FileName = m_next.FileName, .Path = m_next.Path};
     m_joining = false;
 }

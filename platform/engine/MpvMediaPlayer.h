@@ -146,6 +146,7 @@ private:
     void HandOverNextWhenDue();
     void HandOverNext();
     void WithdrawNext();
+    void ForgetNext();
     void EntryAheadReplied(const mpv_event& event);
     void EntryStarted(qint64 entryId);
     void CompleteJoin();
