@@ -45,8 +45,8 @@ public:
     // The file to play when the open one ends by itself, joined to its end with no gap: the
     // player opens it ahead. Empty for none. Each call replaces the one before; Open forgets it.
     // A file that cannot be opened by then is left out, so that the open one simply ends, as with
-    // none. While the player stands still (a seek, Stop) the engine holds nothing in reserve, so
-    // it cannot move on behind the window's back.
+    // none. Paused or stopped, the player cannot move on to it behind the window's back; a seek
+    // takes it back until the track plays near its end again.
     virtual void SetNextFile(const QString& path) = 0;
     // Whether the player has moved on to the next file since this was last asked: FileName then
     // names that file, which plays from its start. True once for each move.

@@ -519,6 +519,7 @@ void MpvMediaPlayer::ForgetFile()
     m_entryId = 0;
     m_loadRequest = 0;
     m_playRequest = 0;
+    m_lengthRequest = 0;
     m_positionMs = 0;
     m_lengthMs = 0;
     m_paused = true;
@@ -652,6 +653,11 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             const std::optional<double> atEnd = event.error >= 0 ? NumberIn(*static_cast<const mpv_event_property*>(event.data))
                                                                  : std::nullopt;
             StartPlaying(atEnd.value_or(0) != 0);
+        } else if (event.reply_userdata == m_lengthRequest && m_lengthRequest != 0) {
+            m_lengthRequest = 0;
+            if (event.error >= 0)
+                m_lengthMs = Milliseconds(NumberIn(*static_cast<const mpv_event_property*>(event.data)));
+            HandOverNextWhenDue();
         }
         break;
     case MPV_EVENT_FILE_LOADED:
@@ -869,7 +875,7 @@ TMediaTags MpvMediaPlayer::Tags() const
 void MpvMediaPlayer::HandOverNextWhenDue()
 {
     if (m_next.Path.isEmpty() || m_next.Now != NextFile::State::Waiting || m_fileState != FileState::Loaded
-        || m_paused || m_joining || !m_handle)
+        || m_paused || m_joining || m_lengthRequest != 0 || !m_handle)
         return;
     if (m_lengthMs > 0 && m_lengthMs - m_positionMs > kHandOverLeadMs)
         return;
@@ -978,8 +984,11 @@ void MpvMediaPlayer::CompleteJoin()
     m_next = NextFile {};
     m_positionMs = 0;
     m_endReached = false;
-    double duration = 0;
-    m_lengthMs = m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 ? Milliseconds(duration) : 0;
+    // The length is asked, not waited for: the engine may be held opening a sound output for the
+    // new file. Until it answers, no file is handed over to follow this one.
+    m_lengthMs = 0;
+    m_lengthRequest = ++m_lastRequest;
+    m_mpv->get_property_async(m_handle, m_lengthRequest, "duration", MPV_FORMAT_DOUBLE);
     m_movedToNextFile = true;
     // The engine may have paused at the end of the file before, between the player's Play and the
     // report of it, so that the player never heard of that pause: the joined file plays unless the

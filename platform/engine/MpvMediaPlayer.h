@@ -170,6 +170,7 @@ private:
     quint64 m_lastRequest = 0;     // the number of the last request whose reply the player awaits
     quint64 m_loadRequest = 0;     // the loadfile request of the file loading, until its reply
     quint64 m_playRequest = 0;     // Play's question to the engine, until its answer or another command
+    quint64 m_lengthRequest = 0;   // the question of a joined file's length, until its answer
     qint64 m_startedEntryId = 0;   // the entry the engine started last
     QString m_loadFailure;         // why the file failed while it was loading
     QString m_lastError;
