@@ -133,7 +133,7 @@ void Mpris::Seek(qint64 offsetUs)
 // Ignored when the track is no longer the one asked about, or the position lies outside it.
 void Mpris::SetPosition(const QDBusObjectPath& track, qint64 positionUs)
 {
-    if (!CanSeek() || track.path() != TrackId().path())
+    if (!CanSeek() || track.path() != TrackId(OpenEntry()).path())
         return;
     if (positionUs < 0 || positionUs / 1000 > m_form.MediaPlayer1.Length())
         return;
@@ -146,7 +146,7 @@ void Mpris::SeekTo(qint64 positionMs)
     Act([&] {
         m_form.SeekTo(positionMs);
         m_positionMs = m_form.MediaPlayer1.Position();
-        m_trackId = TrackId().path();
+        m_trackId = TrackId(OpenEntry()).path();
         m_wasPlaying = m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying;
         m_sincePublished.restart();
     });
@@ -252,12 +252,13 @@ qint64 Mpris::PositionUs() const
 QVariantMap Mpris::Metadata() const
 {
     const int entry = OpenEntry();
-    if (TrackId().path() == kNoTrack)
-        return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
+    const QDBusObjectPath trackId = TrackId(entry);
+    if (trackId.path() == kNoTrack)
+        return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId)}};
     const QString& path = m_form.MediaPlayer1.FileName;
     const TMediaTags& tags = Tags();
     QVariantMap metadata {
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId())},
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId)},
         {QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(m_form.MediaPlayer1.Length() * 1000))},
         {QStringLiteral("xesam:url"), QString(QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(PathToNative(path), "/")))},
         {QStringLiteral("xesam:title"), !tags.Title.isEmpty() ? tags.Title
@@ -316,7 +317,7 @@ void Mpris::Publish()
 
     // A jump within the same track. A new track starts at its own beginning: that is no seek.
     const qint64 position = m_form.MediaPlayer1.Position();
-    const QString track = TrackId().path();
+    const QString track = TrackId(OpenEntry()).path();
     const qint64 expected = m_positionMs + (m_wasPlaying ? m_sincePublished.elapsed() : 0);
     const bool jumped = track == m_trackId && track != kNoTrack && std::abs(position - expected) > kJumpToleranceMs;
     m_positionMs = position;
@@ -356,9 +357,9 @@ int Mpris::OpenEntry() const
     return m_entry;
 }
 
-QDBusObjectPath Mpris::TrackId() const
+// The track's id for the playlist entry OpenEntry found.
+QDBusObjectPath Mpris::TrackId(int entry) const
 {
-    const int entry = OpenEntry();
     if (entry >= 0)
         return QDBusObjectPath(kTrackPrefix + QString::number(entry));
     // A track heard whose entry is no longer in the list (taken out while it played).

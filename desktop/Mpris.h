@@ -86,7 +86,7 @@ private:
     // The playlist entry of the open track, -1 when none is open. The selected entry when it holds
     // the open file, else the entry found last if it still does, else the first that does.
     int OpenEntry() const;
-    QDBusObjectPath TrackId() const;
+    QDBusObjectPath TrackId(int entry) const;
     const TMediaTags& Tags() const;
     QVariantMap Properties() const;
 
