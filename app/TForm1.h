@@ -302,7 +302,8 @@ private:
     AfterTrack m_queued = AfterTrack::Nothing;  // what the player was last told to join
     int m_queuedEntry = -1;         // the entry it is, when it is one
     bool m_thumbPutAtEnd = false;   // the user put the thumb at the end of the bar: the track is over
-    int m_playingEntry = -1;        // the entry PlayCurrent opened last, which Play may resume
+    int m_playingEntry = -1;        // the entry heard (opened, or joined), followed through list edits;
+                                    // -1 once taken out. Play resumes it.
     // The entry that took the place of the playing entry when that was taken out of the list, -1
     // for none: it plays next, in place of the one after it.
     int m_entryInPlayingPlace = -1;
