@@ -25,11 +25,7 @@ mkdir -p "$expected"
 start_player() {
     local corner=$1 run=$2 now=""
     x11_start_player "$program" "$x11_work/player-$run.log"
-    for _ in $(seq 150); do
-        now=$(x11_frame_corner "$window")
-        [ "$now" = "$corner" ] && break
-        sleep 0.1
-    done
+    now=$(x11_wait_frame_at "$window" "$corner")
     echo "$run: frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
     [ "$now" = "$corner" ] || { echo "$run: the frame is not at the saved position $corner"; exit 1; }
     import -window root "$artefacts/settings_$run.png"
@@ -43,11 +39,7 @@ start_player() {
 move_window_to() {
     local corner="$1 $2" run=$3 now=""
     wmctrl -i -r "$window" -e "1,$1,$2,-1,-1"
-    for _ in $(seq 150); do
-        now=$(x11_frame_corner "$window")
-        [ "$now" = "$corner" ] && break
-        sleep 0.1
-    done
+    now=$(x11_wait_frame_at "$window" "$corner")
     echo "$run: moved; frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
     [ "$now" = "$corner" ] || { echo "$run: the frame did not come to $corner"; exit 1; }
     read -r left top <<<"$now"

@@ -46,11 +46,7 @@ start_and_close_after() {
 start_and_expect_frame_at() {
     local corner=$1 name=$2 now=""
     x11_start_player "$program" "$x11_work/player.log"
-    for _ in $(seq 150); do
-        now=$(x11_frame_corner "$window")
-        [ "$now" = "$corner" ] && break
-        sleep 0.1
-    done
+    now=$(x11_wait_frame_at "$window" "$corner")
     import -window root "$artefacts/window_position_$name.png"
     echo "$name: frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
     [ "$now" = "$corner" ] || { echo "$name: the frame is not at $corner"; exit 1; }
@@ -101,11 +97,7 @@ for _ in $(seq 300); do
 done
 kill -CONT "$x11_openbox"
 [ -n "$window" ] || { echo "late framing: the window never asked for its place"; cat "$x11_work/player.log"; exit 1; }
-for _ in $(seq 150); do
-    now=$(x11_frame_corner "$window")
-    [ "$now" = "100 50" ] && break
-    sleep 0.1
-done
+now=$(x11_wait_frame_at "$window" "100 50")
 echo "late framing: frame at ${now:-nowhere}, client area at $(x11_client_geometry "$window")"
 [ "$now" = "100 50" ] || { echo "late framing: the frame is not at 100 50"; failed=1; }
 wmctrl -i -c "$window"

@@ -176,3 +176,15 @@ x11_frame_corner() {
     read -r x y _ _ < <(x11_client_geometry "$1")
     echo "$((x - left)) $((y - top))"
 }
+
+# Waits up to 15 s until the frame of window $1 stands at the corner $2 ("x y"), as a window
+# manager on a busy machine may take a while; prints the corner where it stands then.
+x11_wait_frame_at() {
+    local now=""
+    for _ in $(seq 150); do
+        now=$(x11_frame_corner "$1")
+        [ "$now" = "$2" ] && break
+        sleep 0.1
+    done
+    echo "$now"
+}
