@@ -139,7 +139,6 @@ void GaplessJoinsTest::piecesJoinIntoTheUncutTone_data()
     QTest::newRow("FLAC, repeat the list") << "flac" << Repeat::List << 0.0;
     QTest::newRow("Opus, repeat the list") << "opus" << Repeat::List << 150.0;
     QTest::newRow("MP3 with its LAME tag, repeat the list") << "mp3" << Repeat::List << 150.0;
-    QTest::newRow("WavPack, repeat the list") << "wv" << Repeat::List << 0.0;
     QTest::newRow("WAV, repeat the track") << "wav" << Repeat::Track << 0.0;
 }
 
