@@ -407,7 +407,7 @@ private slots:
     // starting another.
     void engineStartedAheadServesTheFirstOpen()
     {
-        QCOMPARE(EnginesRunning(), 0);
+        QTRY_COMPARE(EnginesRunning(), 0);
         MpvMediaPlayer player(kOutputsOff);
         player.StartEngineAhead();
         QTRY_COMPARE(EnginesRunning(), 1);
@@ -443,7 +443,8 @@ private slots:
             MpvMediaPlayer unused(kOutputsOff);
             unused.StartEngineAhead();
         }
-        QCOMPARE(EnginesRunning(), 0);
+        // The engine's thread has ended when the player has; the system lists it a moment longer.
+        QTRY_COMPARE(EnginesRunning(), 0);
     }
 
     // The fake that the window's tests use follows the real engine, step by step.
