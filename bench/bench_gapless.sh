@@ -46,10 +46,11 @@ cut_pieces() {
             "$work/$set-$i.$suffix"
     done
 }
-sets=(wav flac mp3 rate-change)
+sets=(wav flac mp3 wv rate-change)
 cut_pieces wav wav "$rate"
 cut_pieces flac flac "$rate"
 cut_pieces mp3 mp3 "$rate"
+cut_pieces wv wv "$rate"
 cut_pieces rate-change wav 44100
 
 pieces_of() {

@@ -30,7 +30,9 @@ constexpr qint64 kToneSamples = 189001;
 // time a filter (FFmpeg's arealtime) holds the decoded sound to twice the pace of playback, as a
 // sound card holds it to the pace itself, so that the window has the piece's time to do so, as for
 // a listener. It passes the samples unchanged; its limit makes it start its clock anew on each
-// piece, whose time starts at zero again.
+// piece, whose time starts at zero again. It holds back whole frames, though, and a WavPack piece
+// is one frame: the sound is first cut into frames of 10 ms (asetnsamples, without padding the
+// last), as a sound card takes it in small blocks.
 MpvOptions SoundInto(const QString& file, Pace pace)
 {
     MpvOptions options = {{"ao", "pcm"},
@@ -41,7 +43,7 @@ MpvOptions SoundInto(const QString& file, Pace pace)
                           {"audio-samplerate", QByteArray::number(kSampleRate)},
                           {"vo", "null"}};
     if (pace == Pace::RealTime)
-        options += {{"af", "lavfi=[arealtime=speed=2:limit=0.1]"}};
+        options += {{"af", "lavfi=[asetnsamples=n=480:p=0,arealtime=speed=2:limit=0.1]"}};
     return options;
 }
 
@@ -139,6 +141,7 @@ void GaplessJoinsTest::piecesJoinIntoTheUncutTone_data()
     QTest::newRow("FLAC, repeat the list") << "flac" << Repeat::List << 0.0;
     QTest::newRow("Opus, repeat the list") << "opus" << Repeat::List << 150.0;
     QTest::newRow("MP3 with its LAME tag, repeat the list") << "mp3" << Repeat::List << 150.0;
+    QTest::newRow("WavPack, repeat the list") << "wv" << Repeat::List << 0.0;
     QTest::newRow("WAV, repeat the track") << "wav" << Repeat::Track << 0.0;
 }
 
