@@ -34,6 +34,8 @@ constexpr int kEventsRemembered = 12;
 
 // Files and folders of the run. Everything that may rightly fail (to play, to read, to be written)
 // has "/bad/" in its path, or a wildcard (a playlist line with a wildcard adds the pattern itself).
+// Showing an entry's folder (the rows' menu) fails for any entry: the test's desktop has no file
+// manager.
 struct SoakFiles {
     QStringList media;         // plays
     QStringList badMedia;      // fails to play, or plays something broken
@@ -44,7 +46,8 @@ struct SoakFiles {
 
 bool MayFail(const QString& text)
 {
-    return text.contains(QStringLiteral("/bad/")) || text.contains(u'*') || text.contains(u'?');
+    return text.contains(QStringLiteral("/bad/")) || text.contains(u'*') || text.contains(u'?')
+        || text.startsWith(QStringLiteral("Не удалось открыть папку"));
 }
 
 int EnvironmentNumber(const char* name, int fallback)
