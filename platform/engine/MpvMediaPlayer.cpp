@@ -53,11 +53,14 @@ const MpvOptions& PlayerOptions()
         {"access-references", "no"},
         // A file loads paused at its start, and at its end it stays open, paused, until the next
         // command; unless the engine's playlist holds the next file, which it then plays on into
-        // without a gap, keeping the sound output open while the format stays the same (where it
-        // changes, the output is opened anew for it, after the last sound of the file before).
+        // without a gap, keeping the sound output open as it is: a next file of another rate or
+        // channels is converted to the output's format. (Opening the output anew for it would
+        // first wait for the last sound of the file before to play out: on PulseAudio, seconds of
+        // silence.) A file the player opens has the output made for its own format
+        // (FollowFileFormat).
         {"pause", "yes"},
         {"keep-open", "yes"},
-        {"gapless-audio", "weak"},
+        {"gapless-audio", "yes"},
         // Audio files open no window to show their cover art.
         {"audio-display", "no"},
         // Video goes to the default outputs. Accept a software OpenGL renderer, the only one on a
@@ -250,6 +253,24 @@ void MpvMediaPlayer::Open()
     double duration = 0;
     if (m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
         m_lengthMs = Milliseconds(duration);
+    FollowFileFormat();
+}
+
+// The engine keeps its sound output from file to file in the format it was opened with, and joined
+// files are converted to it. A file the player opens, paused at its start, has the output opened
+// anew where its sound has another rate or number of channels than the file the output was made
+// for, so that it plays as it is, not resampled for the rest of the session.
+void MpvMediaPlayer::FollowFileFormat()
+{
+    SoundFormat format;
+    if (m_mpv->get_property(m_handle, "current-tracks/audio/demux-samplerate", MPV_FORMAT_INT64, &format.Rate) < 0
+        || m_mpv->get_property(m_handle, "current-tracks/audio/demux-channel-count", MPV_FORMAT_INT64, &format.Channels) < 0)
+        return;
+    if (m_outputFormat && *m_outputFormat != format) {
+        const char* command[] = {"ao-reload", nullptr};
+        m_mpv->command_async(m_handle, 0, command);
+    }
+    m_outputFormat = format;
 }
 
 void MpvMediaPlayer::Play()
@@ -472,6 +493,7 @@ QString MpvMediaPlayer::StartEngine()
     m_handle = start.handle;
     m_soundOutput.clear();
     m_hadSoundOutput = false;
+    m_outputFormat.reset();
     // The level may have been set while the engine was starting.
     m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
     m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 #include <future>
 
 class QEventLoop;
@@ -107,6 +108,13 @@ private:
         int Descriptor;
     };
 
+    // The rate and channels of a file's sound, as its container gives them.
+    struct SoundFormat {
+        qint64 Rate = 0;
+        qint64 Channels = 0;
+        bool operator==(const SoundFormat&) const = default;
+    };
+
     // An engine made and initialised, or why it could not be.
     struct EngineStart {
         const LibMpv* mpv = nullptr;
@@ -142,6 +150,7 @@ private:
     void SoundOutputChanged(const QByteArray& output);
     void FollowSoundOutput();
     void RetrySoundOutput();
+    void FollowFileFormat();
 
     void HandOverNextWhenDue();
     void HandOverNext();
@@ -178,6 +187,7 @@ private:
     QByteArray m_soundOutput;      // the engine's sound output as it last reported it
     bool m_hadSoundOutput = false; // the engine has played to a real sound output since it started
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
+    std::optional<SoundFormat> m_outputFormat; // of the file opened last, for which the output is made
 
     // The engine's last reported values, updated at once by the player's own commands.
     qint64 m_positionMs = 0;

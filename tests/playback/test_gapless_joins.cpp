@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -110,6 +111,8 @@ private slots:
     void piecesJoinIntoTheUncutTone_data();
     void piecesJoinIntoTheUncutTone();
     void listPlaysOnWhenTheEngineIsAheadOfTheWindow();
+    void aChangeOfRateJoinsWithoutAGap();
+    void anOpenedFileHasTheOutputInItsOwnRate();
 
 private:
     QTemporaryDir m_media;
@@ -223,6 +226,85 @@ void GaplessJoinsTest::listPlaysOnWhenTheEngineIsAheadOfTheWindow()
                              }()),
                              20000);
     QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+}
+
+// A piece at 44.1 kHz between two at 48 kHz, the output left to choose its own rate: the first
+// piece opens it at 48 kHz, and the joined pieces play on in it, the middle one converted. Heard:
+// all three, with no silence between them (the tone passes zero within one sample) and nothing
+// cut. An output opened anew for the middle piece would have started the file of sound over.
+void GaplessJoinsTest::aChangeOfRateJoinsWithoutAGap()
+{
+    const QStringList pieces = {
+        MediaFixtures::Cut(m_tone, m_media.path(), "rate1.wav", kPieceStart[0], kPieceLength[0]),
+        MediaFixtures::Tone(m_media.path(), "rate2.wav", 440, 1.0, 44100),
+        MediaFixtures::Cut(m_tone, m_media.path(), "rate3.wav", kPieceStart[2], kPieceLength[2]),
+    };
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MpvOptions options = SoundInto(folder.filePath("heard.pcm"), Pace::RealTime);
+    options.removeIf([](const auto& option) { return option.first == "audio-samplerate"; });
+    {
+        RealEngineWindow real(options, pieces);
+        int joins = 0;
+        const std::function<void()> follow = real.player.OnMovedToNextFile;
+        real.player.OnMovedToNextFile = [&] {
+            follow();
+            ++joins;
+        };
+        real.window->SetRepeatMode(Repeat::List);
+        real.window->Play();
+        QTRY_VERIFY_WITH_TIMEOUT(joins >= 3, 10000);
+        QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+    }
+    QFile file(folder.filePath("heard.pcm"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QVector<qint16> heard = Samples(file.readAll());
+    const qsizetype expected = kPieceLength[0] + kSampleRate + kPieceLength[2];
+    QVERIFY2(heard.size() >= expected, qPrintable(QStringLiteral("%1 samples heard, %2 expected").arg(heard.size()).arg(expected)));
+    const qsizetype start = std::find_if(heard.begin(), heard.end(), [](qint16 s) { return std::abs(s) > 100; }) - heard.begin();
+    int quiet = 0;
+    for (qsizetype i = start; i < start + expected - kSampleRate / 100; ++i) {
+        quiet = std::abs(heard[i]) < 100 ? quiet + 1 : 0;
+        QVERIFY2(quiet <= 2, qPrintable(QStringLiteral("silence at sample %1").arg(i)));
+    }
+}
+
+// The player opening a file of another rate than the output's has the output made anew for it,
+// also after a join has converted that file to the output's rate. The output writes a WAV file,
+// whose header gives the rate it was opened with.
+void GaplessJoinsTest::anOpenedFileHasTheOutputInItsOwnRate()
+{
+    const QStringList entries = {
+        MediaFixtures::Cut(m_tone, m_media.path(), "open1.wav", kPieceStart[0], kPieceLength[0]),
+        MediaFixtures::Tone(m_media.path(), "open2.wav", 440, 1.0, 44100),
+    };
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString soundFile = folder.filePath("heard.wav");
+    MpvOptions options = SoundInto(soundFile, Pace::RealTime);
+    options.removeIf([](const auto& option) { return option.first == "audio-samplerate" || option.first == "ao-pcm-waveheader"; });
+    const auto outputRate = [&soundFile] {
+        QFile file(soundFile);
+        quint32 rate = 0;
+        if (file.open(QIODevice::ReadOnly) && file.size() >= 28 && file.seek(24))
+            file.read(reinterpret_cast<char*>(&rate), 4);
+        return rate;
+    };
+
+    RealEngineWindow real(options, entries);
+    bool joined = false;
+    const std::function<void()> follow = real.player.OnMovedToNextFile;
+    real.player.OnMovedToNextFile = [&] {
+        follow();
+        joined = true;
+    };
+    real.window->SetRepeatMode(Repeat::List);
+    real.window->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(joined, 10000);
+    QCOMPARE(real.window->ListBox2->ItemIndex(), 1);
+    QCOMPARE(outputRate(), 48000u);
+    real.window->PlayEntry(1);
+    QTRY_COMPARE_WITH_TIMEOUT(outputRate(), 44100u, 10000);
 }
 
 PLAYER_TEST_MAIN(GaplessJoinsTest)
