@@ -239,15 +239,15 @@ TrackFacts FfmpegTrackProbe::Read(const QString& path, const std::atomic<bool>& 
     struct stat status {};
     if (fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return facts;
-    facts.Size = status.st_size;
+    const qint64 size = status.st_size;
 
     char head[16];
     const ssize_t headBytes = pread(fd.Get(), head, sizeof head, 0);
     if (headBytes > 0 && LooksLikeMidi(QByteArray(head, headBytes))) {
-        ReadMidi(fd.Get(), facts.Size, facts);
+        ReadMidi(fd.Get(), size, facts);
         return facts;
     }
-    Source source {fd.Get(), facts.Size, 0, &cancelled};
+    Source source {fd.Get(), size, 0, &cancelled};
     try {
         ReadWithFfmpeg(source, path, facts);
     } catch (const PlatformError&) {

@@ -13,7 +13,6 @@ struct TrackFacts {
         Unreadable,  // there is something, but not a media file the reader knows, or it cannot be read
         Read,        // a media file: what it says is below
     } Kind = Kinds::Unreadable;
-    qint64 Size = 0;       // bytes; known unless Missing
     QString Format;        // the container, named as its file name's suffix would name it ("MP3", "OGG", "M4A")
     TMediaTags Tags;       // empty where the file says nothing
     qint64 LengthMs = 0;   // 0: not known

@@ -492,15 +492,15 @@ void ListEditsTest::trackInformationReadFromTheFile_data()
     QTest::addColumn<TrackFacts>("facts");
     QTest::addColumn<QString>("text");
 
-    TrackFacts read {TrackFacts::Kinds::Read, 9000000, "M4A", {"Звезда по имени Солнце", "Кино", ""}, 225400, 192000};
+    TrackFacts read {TrackFacts::Kinds::Read, "M4A", {"Звезда по имени Солнце", "Кино", ""}, 225400, 192000};
     QTest::newRow("read: the file's own format, an album it does not name")
         << read << "Файл: /m/Кино.ogg\nНазвание: Звезда по имени Солнце\nИсполнитель: Кино\nАльбом: —\n"
                    "Формат: M4A\nДлительность: 3:45\nБитрейт: 192 кбит/с";
-    TrackFacts midi {TrackFacts::Kinds::Read, 3000, "MIDI", {}, 62000, 0};
+    TrackFacts midi {TrackFacts::Kinds::Read, "MIDI", {}, 62000, 0};
     QTest::newRow("read, with no tags nor bit rate")
         << midi << "Файл: /m/Кино.ogg\nНазвание: —\nИсполнитель: —\nАльбом: —\nФормат: MIDI\nДлительность: 1:02\nБитрейт: —";
     QTest::newRow("unreadable: the name's format")
-        << TrackFacts {TrackFacts::Kinds::Unreadable, 100}
+        << TrackFacts {TrackFacts::Kinds::Unreadable}
         << "Файл: /m/Кино.ogg\nНазвание: —\nИсполнитель: —\nАльбом: —\nФормат: OGG\nДлительность: —\nБитрейт: —\n\n"
            "Теги, длительность и битрейт из файла прочитать не удалось.";
     QTest::newRow("missing") << TrackFacts {TrackFacts::Kinds::Missing}

@@ -89,7 +89,6 @@ void TrackProbeTest::mediaFilesSayWhatTheyHold()
 
     const TrackFacts facts = ReadNow(path);
     QCOMPARE(facts.Kind, TrackFacts::Kinds::Read);
-    QCOMPARE(facts.Size, QFileInfo(path).size());
     QCOMPARE(facts.Format, format);
     QCOMPARE(facts.Tags.Title, "Группа крови");
     QCOMPARE(facts.Tags.Artist, "Кино");
@@ -141,8 +140,6 @@ void TrackProbeTest::otherFilesSayWhatIsKnown()
     QCOMPARE(facts.Format, format);
     if (lengthMs >= 0)
         QVERIFY2(qAbs(facts.LengthMs - lengthMs) <= 60, qPrintable(QString::number(facts.LengthMs)));
-    if (kind == TrackFacts::Kinds::Unreadable && QFileInfo(path).isFile())
-        QCOMPARE(facts.Size, QFileInfo(path).size());
 }
 
 void TrackProbeTest::nameThatIsNotUtf8IsRead()
