@@ -9,6 +9,7 @@
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
 #include "platform/dialogs/QtDialogs.h"
+#include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/SettingsFolder.h"
@@ -78,13 +79,14 @@ int main(int argc, char** argv)
     application.OnException = [&dialogs](const QString& message) { dialogs.ShowError(message); };
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
+    FfmpegTrackProbe probe;
     // A video window killed from outside ends the video, not the program.
     VideoConnectionLoss videoConnectionLoss([&mediaPlayer] { mediaPlayer.VideoWindowLost(); });
     // The video window is the player's: its class and icon, not the engine's.
     WindowSystem::NameEngineWindowsForThePlayer(LoadWindowIcon());
 
     try {
-        TForm1 Form1({mediaPlayer, volume, dialogs});
+        TForm1 Form1({mediaPlayer, volume, dialogs, probe});
         // The files given open once the window has restored the last playlist; later launches
         // hand theirs over while it runs.
         Form1.OpenFiles(commandLine.Paths, commandLine.Enqueue);

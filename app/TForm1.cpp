@@ -60,7 +60,8 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
       OpenDialog2(services.Dialogs),
       SaveDialog1(services.Dialogs),
       m_dialogs(services.Dialogs),
-      m_volume(services.Volume)
+      m_volume(services.Volume),
+      m_probe(services.Probe)
 {
     // The layout: every control at its place with its texts, colours and flags.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -109,6 +110,7 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
         .Resizable = true,
     };
     MT1.setInterval(300);
+    m_trackReadWait.setSingleShot(true);
 
     BindEvents();
     BindCommands();
@@ -157,6 +159,8 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 TForm1::~TForm1()
 {
     MediaPlayer1.OnMovedToNextFile = nullptr;
+    // The probe outlives the window: its answer must not come to a window that is gone.
+    StopTrackRead();
     // The application outlives the window: its hint handler must not call into a window that is gone.
     if (TApplication* application = TApplication::Instance())
         application->OnShowHint = nullptr;
@@ -172,6 +176,7 @@ void TForm1::FormCreate()
 void TForm1::BindEvents()
 {
     connect(&MT1, &QTimer::timeout, this, Guarded(this, &TForm1::MT1Timer));
+    connect(&m_trackReadWait, &QTimer::timeout, this, Guarded(this, &TForm1::GiveUpTrackRead));
     // The player has joined the next file to the track: the window follows at once, so that what
     // follows that one is decided while it plays.
     MediaPlayer1.OnMovedToNextFile = Guarded(this, &TForm1::FollowPlayer);
@@ -364,6 +369,8 @@ void TForm1::mouseMoveEvent(QMouseEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A track's information asked for before the close does not show after it.
+    StopTrackRead();
     if (!m_closed) {
         m_closed = true;
         TApplication::RunShowingErrors([this] { FormClose(); });

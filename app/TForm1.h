@@ -3,6 +3,7 @@
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/engine/MediaPlayer.h"
 #include "platform/engine/OutputVolume.h"
+#include "platform/engine/TrackProbe.h"
 #include "platform/files/IniFile.h"
 #include "playback/Repeat.h"
 #include "skin/Ticker.h"
@@ -24,6 +25,7 @@ struct TForm1Services {
     TMediaPlayer& MediaPlayer;
     OutputVolume& Volume;
     ::Dialogs& Dialogs;
+    TrackProbe& Probe;
 };
 
 // The player's one window. Its controls come from the layout (TForm1Layout.ui) under their own
@@ -94,6 +96,10 @@ public:
 
     // The caption ticker.
     TQuarn Ticker;
+
+    // How long the track's information waits for its file to be read before the box shows what
+    // is known without it.
+    int TrackReadPatienceMs = 3000;
 
     // --- app/ -----------------------------------------------------------------------------------
     void FormCreate();
@@ -371,8 +377,17 @@ private:
     };
     QList<GivenFiles> m_filesGivenBeforeRestore;
 
+    // playlist/: the track's information of an entry that is not playing waits for its file to be
+    // read, away from the window's thread, for TrackReadPatienceMs at most (TrackInfo.cpp).
+    void ShowReadTrackInfo(const QString& path, const TrackFacts& facts);
+    void GiveUpTrackRead();
+    void StopTrackRead();
+    QString m_trackReadPath;
+    QTimer m_trackReadWait;
+
     Dialogs& m_dialogs;
     OutputVolume& m_volume;
+    TrackProbe& m_probe;
     bool m_restored = false;
     bool m_closed = false;
 };

@@ -10,6 +10,7 @@
 #include "app/TForm1.h"
 #include "platform/controls/TApplication.h"
 #include "platform/core/NativePath.h"
+#include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/FakeDialogs.h"
@@ -83,7 +84,8 @@ void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
 
     FakeDialogs dialogs;
     dialogs.DirectoryAnswers = {folder.path()};
-    TForm1 window({mediaPlayer, volume, dialogs});
+    FfmpegTrackProbe probe;
+    TForm1 window({mediaPlayer, volume, dialogs, probe});
     window.show();
     QApplication::processEvents();
     const Figures add = Measure([&] { window.Image12Click(); });

@@ -11,6 +11,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
+#include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/FakeDialogs.h"
@@ -53,7 +54,8 @@ void Run(int count, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
 
     for (const bool enqueue : {true, false}) {
         FakeDialogs dialogs;
-        TForm1 window({mediaPlayer, volume, dialogs});
+        FfmpegTrackProbe probe;
+        TForm1 window({mediaPlayer, volume, dialogs, probe});
         window.show();
         window.FormActivate();
         QApplication::processEvents();

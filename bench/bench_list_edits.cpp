@@ -14,6 +14,7 @@
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/FakeOutputVolume.h"
+#include "tests/support/FakeTrackProbe.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -52,7 +53,8 @@ int main(int argc, char** argv)
     FakeMediaPlayer player;
     FakeOutputVolume volume;
     FakeDialogs dialogs;
-    TForm1 window({player, volume, dialogs});
+    FakeTrackProbe probe;
+    TForm1 window({player, volume, dialogs, probe});
     window.show();
     QCoreApplication::processEvents();
 

@@ -10,6 +10,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/core/NativePath.h"
 #include "platform/dialogs/QtDialogs.h"
+#include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/WindowInput.h"
@@ -115,7 +116,8 @@ QList<double> PlayCurrentTimes(const QString& file, int rounds)
     QtDialogs dialogs;
     MpvMediaPlayer player;
     MpvOutputVolume volume(player);
-    TForm1 window({player, volume, dialogs});
+    FfmpegTrackProbe probe;
+    TForm1 window({player, volume, dialogs, probe});
     AddEntries(window, {file});
     return TimeRounds(rounds, [&] { window.PlayCurrent(); }, [] { RunEventLoopFor(kPlayBetweenRoundsMs); });
 }

@@ -12,6 +12,7 @@
 #include "app/TForm1.h"
 #include "platform/controls/TApplication.h"
 #include "platform/core/NativePath.h"
+#include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/FakeDialogs.h"
@@ -129,7 +130,8 @@ int main(int argc, char** argv)
     FakeDialogs dialogs; // no box may wait for a click in a run nobody watches
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
-    TForm1 window({mediaPlayer, volume, dialogs});
+    FfmpegTrackProbe probe;
+    TForm1 window({mediaPlayer, volume, dialogs, probe});
     const Figures load = Measure([&] {
         window.LoadPlaylistFile(PathFromNative(playlistPath), base);
         window.MoveStagedEntriesToPlaylist();

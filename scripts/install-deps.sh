@@ -13,6 +13,8 @@ run_packages=(
     fonts-dejavu-core fonts-liberation2 fonts-wine
     # MIDI through FluidSynth with a General MIDI SoundFont (the larger one preferred when present)
     libfluidsynth-dev timgm6mb-soundfont fluid-soundfont-gm
+    # what a file says of itself (tags, length, bit rate) without playing it
+    libavformat-dev
     # the standard dialogs in the user's language
     qt6-translations-l10n
 )

@@ -34,7 +34,7 @@ echo "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
-for needed in libmpv2 libfluidsynth3 libqt6widgets6 libqt6dbus6 libjpeg62-turbo libc6; do
+for needed in libmpv2 libfluidsynth3 libavformat59 libqt6widgets6 libqt6dbus6 libjpeg62-turbo libc6; do
     grep -q "\b$needed\b" <<<"$depends" || fail "the package does not depend on $needed"
 done
 

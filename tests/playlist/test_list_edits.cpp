@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 Q_DECLARE_METATYPE(std::function<void(TForm1&)>)
+Q_DECLARE_METATYPE(TrackFacts)
 
 namespace {
 
@@ -123,6 +124,11 @@ private slots:
     void stopAfterCurrentStopsOnceAtTheEnd();
     void jumpDialogFindsAnyPartOfTheNameAndPlaysIt();
     void trackInformationOfThePlayingEntry();
+    void trackInformationReadFromTheFile_data();
+    void trackInformationReadFromTheFile();
+    void trackInformationWaitsForTheFileNoLonger();
+    void trackInformationAskedAgainShowsOneBox();
+    void trackInformationDroppedWhenTheWindowCloses();
     void seekBarHintTellsTheTimes();
     void rowsMenuActsOnItsRow();
 };
@@ -478,10 +484,111 @@ void ListEditsTest::trackInformationOfThePlayingEntry()
     QCOMPARE(fixture.dialogs.Messages.size(), 1);
     QCOMPARE(fixture.dialogs.Messages.last(), "Файл: " + path + "\nНазвание: Группа крови\nИсполнитель: Кино\n"
                                               "Альбом: Группа крови\nФормат: MP3\nДлительность: 3:45\nБитрейт: 320 кбит/с");
+    QVERIFY(fixture.probe.Requests.isEmpty());
+}
+
+void ListEditsTest::trackInformationReadFromTheFile_data()
+{
+    QTest::addColumn<TrackFacts>("facts");
+    QTest::addColumn<QString>("text");
+
+    TrackFacts read {TrackFacts::Kinds::Read, "M4A", {"Звезда по имени Солнце", "Кино", ""}, 225400, 192000};
+    QTest::newRow("read: the file's own format, an album it does not name")
+        << read << "Файл: /m/Кино.ogg\nНазвание: Звезда по имени Солнце\nИсполнитель: Кино\nАльбом: —\n"
+                   "Формат: M4A\nДлительность: 3:45\nБитрейт: 192 кбит/с";
+    TrackFacts midi {TrackFacts::Kinds::Read, "MIDI", {}, 62000, 0};
+    QTest::newRow("read, with no tags nor bit rate")
+        << midi << "Файл: /m/Кино.ogg\nНазвание: —\nИсполнитель: —\nАльбом: —\nФормат: MIDI\nДлительность: 1:02\nБитрейт: —";
+    QTest::newRow("unreadable: the name's format")
+        << TrackFacts {TrackFacts::Kinds::Unreadable}
+        << "Файл: /m/Кино.ogg\nНазвание: —\nИсполнитель: —\nАльбом: —\nФормат: OGG\nДлительность: —\nБитрейт: —\n\n"
+           "Теги, длительность и битрейт из файла прочитать не удалось.";
+    QTest::newRow("missing") << TrackFacts {TrackFacts::Kinds::Missing}
+                             << "Файл: /m/Кино.ogg\nНазвание: —\nИсполнитель: —\nАльбом: —\nФормат: OGG\nДлительность: —\n"
+                                "Битрейт: —\n\nФайла нет на месте.";
+}
+
+// An entry that is not playing: its file is read by the probe, and the box shows once it answers.
+void ListEditsTest::trackInformationReadFromTheFile()
+{
+    QFETCH(TrackFacts, facts);
+    QFETCH(QString, text);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    AddEntries(window, {"/m/first.mp3", "/m/Кино.ogg"});
+    window.PlayEntry(0);
+    window.ListBox1->SetItemIndex(1);
+    window.ListBox2->SetItemIndex(1);
+
+    ShowReady(window);
+    QTest::keyClick(window.ListBox2, Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(fixture.probe.Requests, QStringList {"/m/Кино.ogg"});
+    QVERIFY(fixture.dialogs.Messages.isEmpty());
+    QVERIFY(fixture.probe.AnswerWith(facts));
+    QCOMPARE(fixture.dialogs.Messages, QStringList {text});
+}
+
+// A read that takes too long: the box shows what the name tells, and the read is dropped.
+void ListEditsTest::trackInformationWaitsForTheFileNoLonger()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    window.TrackReadPatienceMs = 50;
+    AddEntries(window, {"/mnt/stalled/song.flac"});
+    window.ShowTrackInfo(0);
+    QVERIFY(fixture.dialogs.Messages.isEmpty());
+    QTRY_COMPARE(fixture.dialogs.Messages.size(), 1);
+    QCOMPARE(fixture.dialogs.Messages.last(),
+             "Файл: /mnt/stalled/song.flac\nНазвание: —\nИсполнитель: —\nАльбом: —\nФормат: FLAC\nДлительность: —\n"
+             "Битрейт: —\n\nФайл читается слишком долго: теги, длительность и битрейт неизвестны.");
+    QVERIFY(!fixture.probe.Pending());
+    QVERIFY(!fixture.probe.AnswerWith({TrackFacts::Kinds::Read}));
+    QTest::qWait(100);
+    QCOMPARE(fixture.dialogs.Messages.size(), 1);
+}
+
+// Asked again while a file is read: the first read is dropped, one box comes, for the last asked;
+// the playing entry's box, which needs no read, drops the pending one too.
+void ListEditsTest::trackInformationAskedAgainShowsOneBox()
+{
+    SixEntries fixture(0, 1);
+    TForm1& window = *fixture.window;
+    window.TrackReadPatienceMs = 50;
     window.ShowTrackInfo(1);
-    QVERIFY(fixture.dialogs.Messages.last().startsWith("Файл: /m/other.ogg\n"));
-    QVERIFY(fixture.dialogs.Messages.last().contains("Формат: OGG"));
-    QVERIFY(fixture.dialogs.Messages.last().endsWith("Файла нет на месте."));
+    window.ShowTrackInfo(2);
+    QCOMPARE(fixture.probe.Requests, (QStringList {"/music/1.mp3", "/music/2.mp3"}));
+    QVERIFY(fixture.probe.AnswerWith({TrackFacts::Kinds::Unreadable}));
+    QCOMPARE(fixture.dialogs.Messages.size(), 1);
+    QVERIFY(fixture.dialogs.Messages.last().startsWith("Файл: /music/2.mp3\n"));
+
+    window.ShowTrackInfo(3);
+    window.ShowTrackInfo(0);
+    QVERIFY(!fixture.probe.Pending());
+    QCOMPARE(fixture.dialogs.Messages.size(), 2);
+    QVERIFY(fixture.dialogs.Messages.last().startsWith("Файл: /music/0.mp3\n"));
+    QTest::qWait(150); // past the patience of the dropped read
+    QCOMPARE(fixture.dialogs.Messages.size(), 2);
+}
+
+// A read pending when the window closes, or goes: its box never comes.
+void ListEditsTest::trackInformationDroppedWhenTheWindowCloses()
+{
+    for (const bool closed : {true, false}) {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        window.TrackReadPatienceMs = 50;
+        AddEntries(window, Paths(2));
+        ShowReady(window);
+        window.ShowTrackInfo(1);
+        QVERIFY(fixture.probe.Pending());
+        if (closed)
+            QVERIFY(window.close());
+        else
+            fixture.window.reset();
+        QVERIFY(!fixture.probe.Pending());
+        QTest::qWait(150);
+        QVERIFY(fixture.dialogs.Messages.isEmpty());
+    }
 }
 
 void ListEditsTest::seekBarHintTellsTheTimes()

@@ -52,6 +52,14 @@ QString Tone(const QString& folder, const QString& name, int frequencyHz, double
     return RunFfmpeg({"-f", "lavfi", "-i", SineInput(frequencyHz, seconds, sampleRate)}, folder, name);
 }
 
+QString TaggedTone(const QString& folder, const QString& name, double seconds, const QStringList& tags)
+{
+    QStringList arguments {"-f", "lavfi", "-i", SineInput(440, seconds)};
+    for (const QString& tag : tags)
+        arguments += {"-metadata", tag};
+    return RunFfmpeg(arguments, folder, name);
+}
+
 QString Cut(const QString& wav, const QString& folder, const QString& name, qint64 first, qint64 count)
 {
     const QString trim = QStringLiteral("atrim=start_sample=%1:end_sample=%2,asetpts=PTS-STARTPTS").arg(first).arg(first + count);

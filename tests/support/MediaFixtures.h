@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Real media files for the tests, made by ffmpeg in a given folder, and the broken files that a
 // player meets. Each returns the new file's path. When a file cannot be made, the running test
@@ -12,6 +13,10 @@ namespace MediaFixtures {
 // A sine tone, mono when a sample rate is given. The name's suffix chooses the format: .wav, .mp3,
 // .ogg or .wma.
 QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate = 0);
+
+// A 440 Hz tone with tags, each as ffmpeg's -metadata takes it ("title=…"). The name's suffix
+// chooses the format (and ffmpeg its usual codec and bit rate for it).
+QString TaggedTone(const QString& folder, const QString& name, double seconds, const QStringList& tags);
 
 // The samples [first, first + count) of a WAV file as a file of their own, cut exactly. The name's
 // suffix chooses the format: .wav, .flac, .opus, .mp3 (LAME at 192 kbit/s, with its tag of encoder

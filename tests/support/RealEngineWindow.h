@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "platform/controls/TApplication.h"
 #include "platform/engine/MpvMediaPlayer.h"
+#include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/WindowInput.h"
@@ -30,7 +31,7 @@ struct RealEngineWindow {
     {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         TApplication::Instance()->OnException = [this](const QString& message) { dialogs.ShowError(message); };
-        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs});
+        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe});
         AddEntries(*window, paths);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -56,5 +57,6 @@ struct RealEngineWindow {
     MpvMediaPlayer player;
     MpvOutputVolume volume {player};
     FakeDialogs dialogs;
+    FfmpegTrackProbe probe;
     std::unique_ptr<TForm1> window;
 };

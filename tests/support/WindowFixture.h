@@ -3,6 +3,7 @@
 #include "FakeDialogs.h"
 #include "FakeMediaPlayer.h"
 #include "FakeOutputVolume.h"
+#include "FakeTrackProbe.h"
 #include "app/TForm1.h"
 
 #include <QTemporaryDir>
@@ -10,7 +11,7 @@
 #include <memory>
 
 // A window built with fake platform services and a private settings folder: the media player,
-// the output volume and the dialogs are fakes, $XDG_CONFIG_HOME is a fresh temporary folder, and
+// the output volume, the dialogs and the probe of files are fakes, $XDG_CONFIG_HOME is a fresh temporary folder, and
 // the application's error boxes are recorded in `dialogs`. `prepare` runs before the window is
 // built, to set up the fakes (a start volume, say) or the settings folder.
 struct WindowFixture {
@@ -24,5 +25,6 @@ struct WindowFixture {
     FakeMediaPlayer player;
     FakeOutputVolume volume;
     FakeDialogs dialogs;
+    FakeTrackProbe probe;
     std::unique_ptr<TForm1> window;
 };

@@ -130,9 +130,10 @@ void TerminationTest::signalWhileABoxIsOpenEndsTheProgram()
     FakeOutputVolume volume;
     QtDialogs desktop;
     DialogsUntilTermination dialogs(desktop);
+    FakeTrackProbe probe;
     TApplication::Instance()->OnException = [&dialogs](const QString& message) { dialogs.ShowError(message); };
     {
-        TForm1 window({player, volume, dialogs});
+        TForm1 window({player, volume, dialogs, probe});
         window.show();
         QTRY_VERIFY(window.Panel3->isHidden());
         TerminationSignals termination(window, dialogs);

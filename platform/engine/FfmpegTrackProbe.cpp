@@ -1,0 +1,257 @@
+#include "platform/engine/FfmpegTrackProbe.h"
+
+#include "platform/core/Descriptor.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/PlatformError.h"
+#include "platform/engine/LibAvFormat.h"
+#include "platform/engine/MidiFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A MIDI file larger than this is no MIDI file a player meets (the synthesizer takes no larger).
+constexpr qint64 kMaxMidiBytes = 64 << 20;
+constexpr int kReadBufferBytes = 64 << 10;
+
+// The file as libavformat reads it: through the player's own descriptor, so that the path's bytes
+// are opened as they are and no protocol or other file is ever opened.
+struct Source {
+    int fd;
+    qint64 size;
+    qint64 at = 0;
+    const std::atomic<bool>* cancelled;
+};
+
+int ReadPart(void* opaque, uint8_t* buffer, int size)
+{
+    auto* source = static_cast<Source*>(opaque);
+    if (*source->cancelled)
+        return AVERROR_EXIT;
+    for (;;) {
+        const ssize_t count = pread(source->fd, buffer, size_t(size), source->at);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return AVERROR(errno);
+        if (count == 0)
+            return AVERROR_EOF;
+        source->at += count;
+        return int(count);
+    }
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence)
+{
+    auto* source = static_cast<Source*>(opaque);
+    qint64 at;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return source->size;
+    case SEEK_SET:
+        at = offset;
+        break;
+    case SEEK_CUR:
+        at = source->at + offset;
+        break;
+    case SEEK_END:
+        at = source->size + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (at < 0)
+        return AVERROR(EINVAL);
+    source->at = at;
+    return at;
+}
+
+int Interrupted(void* opaque)
+{
+    return *static_cast<Source*>(opaque)->cancelled ? 1 : 0;
+}
+
+// A playlist format inside the file (HLS, concat) would open other files or addresses: refused.
+int RefuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+// The container's name as a file name's suffix says it: FFmpeg names some containers by all their
+// suffixes ("mov,mp4,m4a,3gp,3g2,mj2"), of which the file's own is taken when it is one.
+QString FormatName(const char* names, const QString& path)
+{
+    const QStringList known = QString::fromUtf8(names).split(u',');
+    const QString name = path.section(u'/', -1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString suffix = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    return (known.contains(suffix) ? suffix : known.first()).toUpper();
+}
+
+QString Tag(const LibAvFormat& av, const AVFormatContext& context, const char* key)
+{
+    // Ogg keeps its comments with the stream rather than the container.
+    const AVDictionaryEntry* entry = av.dict_get(context.metadata, key, nullptr, 0);
+    for (unsigned i = 0; !entry && i < context.nb_streams; ++i) {
+        if (context.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            entry = av.dict_get(context.streams[i]->metadata, key, nullptr, 0);
+    }
+    return entry ? QString::fromUtf8(entry->value).trimmed() : QString();
+}
+
+void ReadWithFfmpeg(Source& source, const QString& path, TrackFacts& facts)
+{
+    const LibAvFormat& av = LibAvFormat::Load();
+    auto* buffer = static_cast<unsigned char*>(av.malloc(kReadBufferBytes));
+    AVIOContext* io = buffer ? av.alloc_io(buffer, kReadBufferBytes, 0, &source, ReadPart, nullptr, Seek) : nullptr;
+    AVFormatContext* context = io ? av.alloc_context() : nullptr;
+    // libavformat may have put a buffer of its own in place of the one given.
+    const auto freeReader = [&] {
+        if (io)
+            av.freep(&io->buffer);
+        else
+            av.freep(&buffer);
+        av.free_io(&io);
+    };
+    if (!context) {
+        freeReader();
+        return;
+    }
+    context->pb = io;
+    context->interrupt_callback = {Interrupted, &source};
+    context->io_open = RefuseToOpen;
+    // The path is only a name here (libavformat weighs the suffix when it guesses the container);
+    // on failure the context is freed.
+    if (av.open_input(&context, PathToNative(path).constData(), nullptr, nullptr) < 0) {
+        freeReader();
+        return;
+    }
+    // Without the streams' parameters the container is still known, and often its length.
+    av.find_stream_info(context, nullptr);
+    if (!*source.cancelled) {
+        facts.Kind = TrackFacts::Kinds::Read;
+        facts.Format = FormatName(context->iformat->name, path);
+        facts.Tags = {Tag(av, *context, "title"), Tag(av, *context, "artist"), Tag(av, *context, "album")};
+        if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+            facts.LengthMs = (context->duration + 500) / 1000;
+        facts.BitRate = std::max<int64_t>(context->bit_rate, 0);
+    }
+    av.close_input(&context);
+    freeReader();
+}
+
+// Reads the whole file; false when it cannot be read.
+bool ReadWhole(int fd, qint64 size, QByteArray& bytes)
+{
+    bytes.resize(qsizetype(size));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        done += count;
+    }
+    bytes.truncate(done);
+    return true;
+}
+
+// FFmpeg has no reader for MIDI files: the player's own gives their length.
+void ReadMidi(int fd, qint64 size, TrackFacts& facts)
+{
+    QByteArray bytes;
+    if (size > kMaxMidiBytes || !ReadWhole(fd, size, bytes))
+        return;
+    try {
+        facts.LengthMs = ReadMidiFile(bytes).LengthMs();
+        facts.Format = QStringLiteral("MIDI");
+        facts.Kind = TrackFacts::Kinds::Read;
+    } catch (const PlatformError&) {
+        // Not a MIDI file after all, or a broken one: nothing to tell.
+    }
+}
+
+} // namespace
+
+// Cancel takes the lock, so once it returns no answer of this request is being posted, and none
+// will be.
+struct FfmpegTrackProbe::Request {
+    std::atomic<bool> cancelled = false;
+    std::mutex answering;
+};
+
+FfmpegTrackProbe::~FfmpegTrackProbe()
+{
+    Cancel();
+}
+
+void FfmpegTrackProbe::Probe(const QString& path, Answer answer)
+{
+    Cancel();
+    auto request = std::make_shared<Request>();
+    m_pending = request;
+    m_answer = std::move(answer);
+    std::thread([this, request, path] {
+        const TrackFacts facts = Read(path, request->cancelled);
+        const std::lock_guard lock(request->answering);
+        if (request->cancelled)
+            return;
+        QMetaObject::invokeMethod(this, [this, request, facts] {
+            if (request != m_pending)
+                return;
+            m_pending.reset();
+            const Answer answer = std::exchange(m_answer, {});
+            answer(facts);
+        }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void FfmpegTrackProbe::Cancel()
+{
+    if (m_pending) {
+        const std::lock_guard lock(m_pending->answering);
+        m_pending->cancelled = true;
+    }
+    m_pending.reset();
+    m_answer = {};
+}
+
+TrackFacts FfmpegTrackProbe::Read(const QString& path, const std::atomic<bool>& cancelled)
+{
+    TrackFacts facts;
+    // Not blocking: a named pipe would hold the open until something writes into it.
+    const Descriptor fd(open(PathToNative(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            facts.Kind = TrackFacts::Kinds::Missing;
+        return facts;
+    }
+    struct stat status {};
+    if (fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return facts;
+    const qint64 size = status.st_size;
+
+    char head[16];
+    const ssize_t headBytes = pread(fd.Get(), head, sizeof head, 0);
+    if (headBytes > 0 && LooksLikeMidi(QByteArray(head, headBytes))) {
+        ReadMidi(fd.Get(), size, facts);
+        return facts;
+    }
+    Source source {fd.Get(), size, 0, &cancelled};
+    try {
+        ReadWithFfmpeg(source, path, facts);
+    } catch (const PlatformError&) {
+        // Without FFmpeg nothing but the file's size is known.
+    }
+    return facts;
+}
