@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -28,6 +29,10 @@ constexpr qint64 kHandOverLeadMs = 3000;
 
 // The properties the player observes; each change comes back with its number.
 enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached, kCurrentAo };
+
+// The engine's answer to whether the picture it shows of the file is cover art; none when it
+// shows no picture.
+constexpr const char* kShownPictureIsCoverArt = "current-tracks/video/albumart";
 
 // How often a file whose sound output was lost asks for it again.
 constexpr int kSoundOutputRetryMs = 2000;
@@ -92,14 +97,58 @@ const MpvOptions& PlayerOptions()
 }
 
 // What the sound server learns of the player beyond its name, through the client properties
-// PulseAudio's library reads from the environment when the engine connects: the application's id
-// and icon (the desktop entry's), and what the sound is for, so that a desktop's policies (ducking
-// music for a call, say) treat it as music. A PULSE_PROP of the user's own is left as it is.
-void DescribeSoundToTheServer()
+// PulseAudio's library reads from the environment (PULSE_PROP) whenever the engine opens its sound
+// output: the application's id and icon (the desktop entry's), and what the sound is for, "music"
+// or "video", so that a desktop's policies (ducking music for a call, say) treat it rightly. A
+// PULSE_PROP of the user's own is left as it is.
+//
+// The role changes with the file while the engine's threads may be reading the environment, where
+// setenv is not safe: it may move the list of variables, or the text, that a reader is going
+// through. So the variable is a buffer of the player's own, handed to the environment once by
+// putenv, which makes this very buffer the variable (no copy), before the first engine starts; the
+// player adds or removes no variable after that. From then on only the five letters of the
+// role change, in place and on the player's thread, and "music" and "video" are of one length: a
+// reader on another thread always finds the whole variable, the same length, ended where it was.
+// Reading just as the letters change, it may get a mix of the two words; that can only happen
+// when the engine opens an output at that moment, and every change of the letters is followed by
+// a command to the engine to open its output anew (ao-reload: at once when a file is opened, once
+// its sound is heard when it is joined), sent after they are written, unless the output is known
+// to be another than PulseAudio's. libmpv hands commands over under a lock, so the engine opens
+// that output after the writing, and the output it keeps is told the whole new role.
+char g_pulseProp[] = "PULSE_PROP=application.id='org.brovex.Player' application.icon_name='org.brovex.Player' "
+                     "media.role='music'";
+// The role: the last five letters, before the closing quote.
+char* const g_roleLetters = g_pulseProp + sizeof(g_pulseProp) - sizeof("music'");
+
+// Makes PULSE_PROP the player's, once, unless the user has one; whether it is the player's.
+bool DescribeSoundToTheServer()
 {
-    if (!qEnvironmentVariableIsSet("PULSE_PROP"))
-        qputenv("PULSE_PROP", "application.id='org.brovex.Player' application.icon_name='org.brovex.Player' "
-                              "media.role='music'");
+    static const bool ours = !qEnvironmentVariableIsSet("PULSE_PROP") && putenv(g_pulseProp) == 0;
+    return ours;
+}
+
+enum class SoundRole { Music, Video };
+
+// Tells the sound server the role of the sound outputs opened from now on; whether that changed it.
+bool SetSoundRole(SoundRole role)
+{
+    const char* letters = role == SoundRole::Video ? "video" : "music";
+    if (!DescribeSoundToTheServer() || std::memcmp(g_roleLetters, letters, 5) == 0)
+        return false;
+    std::memcpy(g_roleLetters, letters, 5);
+    return true;
+}
+
+// Whether the engine's sound may go to PulseAudio: the last list of outputs the options give
+// names it.
+bool MayPlayToPulseAudio(const MpvOptions& options)
+{
+    QByteArray outputs;
+    for (const auto& [name, value] : options) {
+        if (name == "ao")
+            outputs = value;
+    }
+    return outputs.split(',').contains("pulse");
 }
 
 // The keys of the engine's video window: a double click and F switch full screen, Escape leaves
@@ -183,7 +232,9 @@ qint64 Milliseconds(std::optional<double> seconds)
 } // namespace
 
 MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
-    : QObject(parent), m_extraOptions(std::move(extraOptions))
+    : QObject(parent),
+      m_extraOptions(std::move(extraOptions)),
+      m_mayPlayToPulseAudio(MayPlayToPulseAudio(PlayerOptions() + m_extraOptions))
 {
     connect(&m_soundOutputRetry, &QTimer::timeout, this, &MpvMediaPlayer::RetrySoundOutput);
 }
@@ -253,24 +304,32 @@ void MpvMediaPlayer::Open()
     double duration = 0;
     if (m_mpv->get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
         m_lengthMs = Milliseconds(duration);
-    FollowFileFormat();
+    // A file of another format or kind than the sound output was opened for is heard as it is
+    // from its start: the output is opened anew, and the file, still paused at its start, starts
+    // there again. The engine plays on after reopening its output only from a seek while it is
+    // still starting the file (mpv 0.35 would stay silent and still).
+    const bool otherFormat = FollowFileFormat();
+    if (m_mayPlayToPulseAudio)
+        FollowMediaKind(EngineShowsVideo());
+    if (std::exchange(m_soundRoleStale, false) || otherFormat) {
+        const char* reopen[] = {"ao-reload", nullptr};
+        m_mpv->command_async(m_handle, 0, reopen);
+        const char* restart[] = {"seek", "0", "absolute", "exact", nullptr};
+        m_mpv->command_async(m_handle, 0, restart);
+    }
 }
 
 // The engine keeps its sound output from file to file in the format it was opened with, and joined
-// files are converted to it. A file the player opens, paused at its start, has the output opened
-// anew where its sound has another rate or number of channels than the file the output was made
-// for, so that it plays as it is, not resampled for the rest of the session.
-void MpvMediaPlayer::FollowFileFormat()
+// files are converted to it. A file the player opens has the output opened anew where its sound
+// has another rate or number of channels than the file the output was made for, so that it plays
+// as it is, not resampled for the rest of the session; whether it has.
+bool MpvMediaPlayer::FollowFileFormat()
 {
     SoundFormat format;
     if (m_mpv->get_property(m_handle, "current-tracks/audio/demux-samplerate", MPV_FORMAT_INT64, &format.Rate) < 0
         || m_mpv->get_property(m_handle, "current-tracks/audio/demux-channel-count", MPV_FORMAT_INT64, &format.Channels) < 0)
-        return;
-    if (m_outputFormat && *m_outputFormat != format) {
-        const char* command[] = {"ao-reload", nullptr};
-        m_mpv->command_async(m_handle, 0, command);
-    }
-    m_outputFormat = format;
+        return false;
+    return std::exchange(m_outputFormat, format).value_or(format) != format;
 }
 
 void MpvMediaPlayer::Play()
@@ -494,6 +553,7 @@ QString MpvMediaPlayer::StartEngine()
     m_soundOutput.clear();
     m_hadSoundOutput = false;
     m_outputFormat.reset();
+    m_soundRoleStale = false;
     // The level may have been set while the engine was starting.
     m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
     m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
@@ -542,6 +602,7 @@ void MpvMediaPlayer::ForgetFile()
     m_loadRequest = 0;
     m_playRequest = 0;
     m_lengthRequest = 0;
+    m_mediaKindRequest = 0;
     m_positionMs = 0;
     m_lengthMs = 0;
     m_paused = true;
@@ -680,12 +741,19 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             if (event.error >= 0)
                 m_lengthMs = Milliseconds(NumberIn(*static_cast<const mpv_event_property*>(event.data)));
             HandOverNextWhenDue();
+        } else if (event.reply_userdata == m_mediaKindRequest && m_mediaKindRequest != 0) {
+            m_mediaKindRequest = 0;
+            const std::optional<double> coverArt = event.error >= 0 ? NumberIn(*static_cast<const mpv_event_property*>(event.data))
+                                                                    : std::nullopt;
+            FollowMediaKind(coverArt.value_or(1) == 0);
+            ReopenStaleSoundOutput();
         }
         break;
     case MPV_EVENT_FILE_LOADED:
-        if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId)
+        if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId) {
             CompleteJoin();
-        else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId) {
+            AskMediaKind();
+        } else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId) {
             m_fileState = FileState::Loaded;
             FollowSoundOutput();
         }
@@ -744,6 +812,7 @@ void MpvMediaPlayer::UpdateProperty(quint64 property, const mpv_event_property& 
         if (!m_paused)
             m_positionMs = Milliseconds(value);
         HandOverNextWhenDue();
+        ReopenStaleSoundOutput();
         break;
     case kDuration:
         m_lengthMs = Milliseconds(value);
@@ -849,6 +918,46 @@ void MpvMediaPlayer::RetrySoundOutput()
         m_soundOutputRetry.stop();
         return;
     }
+    const char* command[] = {"ao-reload", nullptr};
+    m_mpv->command_async(m_handle, 0, command);
+}
+
+// What the sound is for follows the file the engine has loaded: a video's sound is "video", when
+// the file shows a picture that moves (not a song's cover art, which the engine does not show);
+// the rest is "music". The role reaches the sound server only through PulseAudio, and only as an
+// output opens (DescribeSoundToTheServer), so an output open for another role is stale: it is to
+// be opened anew. PipeWire's own output is told the role by the engine itself.
+void MpvMediaPlayer::FollowMediaKind(bool video)
+{
+    if (SetSoundRole(video ? SoundRole::Video : SoundRole::Music) && (m_soundOutput.isEmpty() || m_soundOutput == "pulse"))
+        m_soundRoleStale = true;
+}
+
+bool MpvMediaPlayer::EngineShowsVideo() const
+{
+    int coverArt = 1;
+    return m_mpv->get_property(m_handle, kShownPictureIsCoverArt, MPV_FORMAT_FLAG, &coverArt) >= 0 && coverArt == 0;
+}
+
+// The kind of a joined file is asked without waiting: the engine may be held opening a sound
+// output for it.
+void MpvMediaPlayer::AskMediaKind()
+{
+    if (!m_mayPlayToPulseAudio)
+        return;
+    m_mediaKindRequest = ++m_lastRequest;
+    m_mpv->get_property_async(m_handle, m_mediaKindRequest, kShownPictureIsCoverArt, MPV_FORMAT_FLAG);
+}
+
+// Opens a stale sound output anew once the file's own sound is heard: the file has started
+// playing (reopening the output is safe for the engine then), and the end of the file before,
+// which the output may still hold after a join, is not cut. Two files of one kind keep the
+// output, so a join between two songs stays without a gap.
+void MpvMediaPlayer::ReopenStaleSoundOutput()
+{
+    if (!m_soundRoleStale || !m_handle || m_positionMs == 0)
+        return;
+    m_soundRoleStale = false;
     const char* command[] = {"ao-reload", nullptr};
     m_mpv->command_async(m_handle, 0, command);
 }

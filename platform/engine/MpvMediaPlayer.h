@@ -38,8 +38,8 @@ using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 // window must not be held with it. The engine runs asynchronous requests in the order sent, so a
 // stop meant for the old file never ends the new one; but a synchronous request would overtake
 // those still queued, so none is sent while a file is open but a few reads that no command of the
-// player's can be waiting ahead of: the length once the file has loaded, what the engine holds
-// when it has paused by itself at the end, and the tags.
+// player's can be waiting ahead of: the length and the kind once the file has loaded, what the
+// engine holds when it has paused by itself at the end, and the tags.
 class MpvMediaPlayer : public QObject, public TMediaPlayer {
     Q_OBJECT
 
@@ -150,7 +150,11 @@ private:
     void SoundOutputChanged(const QByteArray& output);
     void FollowSoundOutput();
     void RetrySoundOutput();
-    void FollowFileFormat();
+    bool FollowFileFormat();
+    void FollowMediaKind(bool video);
+    bool EngineShowsVideo() const;
+    void AskMediaKind();
+    void ReopenStaleSoundOutput();
 
     void HandOverNextWhenDue();
     void HandOverNext();
@@ -163,6 +167,7 @@ private:
     void ForgetEntriesAhead(bool closeFiles);
 
     const MpvOptions m_extraOptions;
+    const bool m_mayPlayToPulseAudio;  // the engine's outputs include PulseAudio's
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
     mpv_handle* m_handle = nullptr;
     QEventLoop* m_loadWaiter = nullptr;      // while Open waits for the file to load
@@ -188,6 +193,8 @@ private:
     bool m_hadSoundOutput = false; // the engine has played to a real sound output since it started
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
     std::optional<SoundFormat> m_outputFormat; // of the file opened last, for which the output is made
+    quint64 m_mediaKindRequest = 0; // the question of a joined file's kind, until its answer
+    bool m_soundRoleStale = false; // the sound output was opened for a role other than the file's
 
     // The engine's last reported values, updated at once by the player's own commands.
     qint64 m_positionMs = 0;

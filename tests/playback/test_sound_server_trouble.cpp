@@ -3,11 +3,11 @@
 // frozen session leaves it) never freezes the window, and the track goes on once it answers again;
 // a server killed and started again gets the track's sound back by itself.
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/PrivateSoundServer.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <csignal>
@@ -16,61 +16,6 @@
 #include <thread>
 
 namespace {
-
-// A PulseAudio server with a null sink, reached through PULSE_SERVER while this lives.
-class PrivateSoundServer {
-public:
-    PrivateSoundServer() { Start(); }
-    ~PrivateSoundServer()
-    {
-        Signal(SIGCONT);
-        m_server.kill();
-        m_server.waitForFinished();
-        qunsetenv("PULSE_SERVER");
-    }
-
-    // As when the server crashes, or is killed, and the desktop starts it again on the same socket.
-    void Restart()
-    {
-        m_server.kill();
-        m_server.waitForFinished();
-        QFile::remove(Socket());
-        Start();
-    }
-
-    bool Answers()
-    {
-        QProcess info;
-        info.start("pactl", {"info"});
-        return info.waitForFinished(2000) && info.exitCode() == 0;
-    }
-    // The streams that play to the server now.
-    int Streams()
-    {
-        QProcess list;
-        list.start("pactl", {"list", "short", "sink-inputs"});
-        return list.waitForFinished(2000) ? list.readAllStandardOutput().count('\n') : 0;
-    }
-    void Signal(int signal) { ::kill(pid_t(m_server.processId()), signal); }
-    QString Log() { return QString::fromLocal8Bit(m_server.readAll()); }
-
-private:
-    void Start()
-    {
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", m_folder.path());
-        m_server.setProcessEnvironment(environment);
-        m_server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                                      "-L", "module-null-sink sink_name=test",
-                                      "-L", "module-native-protocol-unix socket=" + Socket()});
-        qputenv("PULSE_SERVER", "unix:" + Socket().toUtf8());
-    }
-    QString Socket() const { return m_folder.path() + "/native"; }
-
-    QTemporaryDir m_folder;
-    QProcess m_server;
-};
 
 // Runs action, then the event loop for a while; returns the longest the window's thread went
 // without answering its timer, from the start of the action.
