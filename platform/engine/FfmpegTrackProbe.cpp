@@ -17,8 +17,6 @@
 
 namespace {
 
-// A MIDI file larger than this is no MIDI file a player meets (the synthesizer takes no larger).
-constexpr qint64 kMaxMidiBytes = 64 << 20;
 constexpr int kReadBufferBytes = 64 << 10;
 
 // The file as libavformat reads it: through the player's own descriptor, so that the path's bytes
@@ -147,37 +145,15 @@ void ReadWithFfmpeg(Source& source, const QString& path, TrackFacts& facts)
     freeReader();
 }
 
-// Reads the whole file; false when it cannot be read.
-bool ReadWhole(int fd, qint64 size, QByteArray& bytes)
-{
-    bytes.resize(qsizetype(size));
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        done += count;
-    }
-    bytes.truncate(done);
-    return true;
-}
-
 // FFmpeg has no reader for MIDI files: the player's own gives their length.
-void ReadMidi(int fd, qint64 size, TrackFacts& facts)
+void ReadMidi(int fd, TrackFacts& facts)
 {
-    QByteArray bytes;
-    if (size > kMaxMidiBytes || !ReadWhole(fd, size, bytes))
-        return;
     try {
-        facts.LengthMs = ReadMidiFile(bytes).LengthMs();
+        facts.LengthMs = ReadMidiFile(ReadMidiBytes(fd)).LengthMs();
         facts.Format = QStringLiteral("MIDI");
         facts.Kind = TrackFacts::Kinds::Read;
     } catch (const PlatformError&) {
-        // Not a MIDI file after all, or a broken one: nothing to tell.
+        // Not a MIDI file after all, a broken or an unreadable one: nothing to tell.
     }
 }
 
@@ -244,7 +220,7 @@ TrackFacts FfmpegTrackProbe::Read(const QString& path, const std::atomic<bool>& 
     char head[16];
     const ssize_t headBytes = pread(fd.Get(), head, sizeof head, 0);
     if (headBytes > 0 && LooksLikeMidi(QByteArray(head, headBytes))) {
-        ReadMidi(fd.Get(), size, facts);
+        ReadMidi(fd.Get(), facts);
         return facts;
     }
     Source source {fd.Get(), size, 0, &cancelled};

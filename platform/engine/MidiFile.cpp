@@ -3,7 +3,12 @@
 #include "platform/core/PlatformError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,4 +298,29 @@ MidiFile ReadMidiFile(const QByteArray& file)
     AppendBigEndian(midi.playable, division, 2);
     midi.playable.append(tracks);
     return midi;
+}
+
+QByteArray ReadMidiBytes(int fd)
+{
+    // The larger MIDI file a player would meet is a few hundred kilobytes.
+    constexpr qint64 kMaxFileBytes = 64 << 20;
+    struct stat status {};
+    if (fstat(fd, &status) != 0)
+        throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (status.st_size > kMaxFileBytes)
+        throw PlatformError(QStringLiteral("это MIDI файл больше 64 МБ"));
+    QByteArray bytes(qsizetype(status.st_size), '\0');
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+        if (count == 0)
+            break; // the file has shrunk meanwhile: what is there
+        done += count;
+    }
+    bytes.truncate(done);
+    return bytes;
 }

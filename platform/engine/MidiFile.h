@@ -32,6 +32,10 @@ struct MidiFile {
 // Whether the first bytes of a file are those of a MIDI file ("MThd", or RIFF "RMID").
 bool LooksLikeMidi(const QByteArray& head);
 
+// The whole file open at a descriptor, read from its start whatever was read of it before. Throws
+// PlatformError when it cannot be read, or is larger than any MIDI file a player meets (64 MB).
+QByteArray ReadMidiBytes(int fd);
+
 // Reads a MIDI file from its bytes. Throws PlatformError saying in plain words why nothing of it
 // can be played; also for a file of more than kMaxEvents events or kMaxTempoChanges tempo
 // changes, which no real piece of music reaches.

@@ -13,12 +13,10 @@
 #include <mpv/stream_cb.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,36 +24,10 @@ namespace {
 constexpr int kSampleRate = 44100;
 constexpr int kFrameBytes = 4; // two channels of 16 bits
 constexpr int kHeaderBytes = 44;
-// The larger MIDI file a player would meet is a few hundred kilobytes.
-constexpr qint64 kMaxFileBytes = 64 << 20;
 
 QByteArray Prefix()
 {
     return QByteArray(MidiStream::kProtocol) + "://";
-}
-
-// The whole file open at a descriptor, read from its start whatever was read of it before.
-QByteArray ReadFile(int fd)
-{
-    struct stat status {};
-    if (fstat(fd, &status) != 0)
-        throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
-    if (status.st_size > kMaxFileBytes)
-        throw PlatformError(QStringLiteral("это MIDI файл больше 64 МБ"));
-    QByteArray bytes(qsizetype(status.st_size), '\0');
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
-        if (count == 0)
-            break; // the file has shrunk meanwhile: what is there
-        done += count;
-    }
-    bytes.truncate(done);
-    return bytes;
 }
 
 // Why streams failed to open, by URL, until the player takes the reason; filled on the engine's
@@ -271,7 +243,7 @@ int MidiStream::Open(void*, char* uri, mpv_stream_cb_info* info)
     try {
         const QByteArray bytes = [fd] {
             const auto closeFile = qScopeGuard([fd] { close(fd); });
-            return ReadFile(fd);
+            return ReadMidiBytes(fd);
         }();
         stream = new Stream(ReadMidiFile(bytes), SoundFontOrThrow());
     } catch (const PlatformError& error) {
