@@ -30,6 +30,9 @@ constexpr qint64 kHandOverLeadMs = 3000;
 // The properties the player observes; each change comes back with its number.
 enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached, kCurrentAo };
 
+// The engine's sound track of the open file.
+constexpr const char* kCurrentSound = "current-tracks/audio";
+
 // The engine's answer to whether the picture it shows of the file is cover art; none when it
 // shows no picture.
 constexpr const char* kShownPictureIsCoverArt = "current-tracks/video/albumart";
@@ -168,6 +171,25 @@ bool BindVideoWindowKeys(const LibMpv& mpv, mpv_handle* handle)
             return false;
     }
     return true;
+}
+
+// The rate and channels of the sound in a map of the engine's "current-tracks/audio"; none when the
+// file has no sound.
+std::optional<MpvMediaPlayer::SoundFormat> SoundFormatIn(const mpv_node& track)
+{
+    if (track.format != MPV_FORMAT_NODE_MAP)
+        return std::nullopt;
+    MpvMediaPlayer::SoundFormat format;
+    const mpv_node_list& map = *track.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (map.values[i].format != MPV_FORMAT_INT64)
+            continue;
+        if (std::strcmp(map.keys[i], "demux-samplerate") == 0)
+            format.Rate = map.values[i].u.int64;
+        else if (std::strcmp(map.keys[i], "demux-channel-count") == 0)
+            format.Channels = map.values[i].u.int64;
+    }
+    return format.Rate > 0 && format.Channels > 0 ? std::optional(format) : std::nullopt;
 }
 
 // mpv's error code for a file that failed, in plain words.
@@ -311,7 +333,7 @@ void MpvMediaPlayer::Open()
     const bool otherFormat = FollowFileFormat();
     if (m_mayPlayToPulseAudio)
         FollowMediaKind(EngineShowsVideo());
-    if (std::exchange(m_soundRoleStale, false) || otherFormat) {
+    if (std::exchange(m_soundOutputStale, false) || otherFormat) {
         const char* reopen[] = {"ao-reload", nullptr};
         m_mpv->command_async(m_handle, 0, reopen);
         const char* restart[] = {"seek", "0", "absolute", "exact", nullptr};
@@ -325,11 +347,38 @@ void MpvMediaPlayer::Open()
 // as it is, not resampled for the rest of the session; whether it has.
 bool MpvMediaPlayer::FollowFileFormat()
 {
-    SoundFormat format;
-    if (m_mpv->get_property(m_handle, "current-tracks/audio/demux-samplerate", MPV_FORMAT_INT64, &format.Rate) < 0
-        || m_mpv->get_property(m_handle, "current-tracks/audio/demux-channel-count", MPV_FORMAT_INT64, &format.Channels) < 0)
+    mpv_node track;
+    if (m_mpv->get_property(m_handle, kCurrentSound, MPV_FORMAT_NODE, &track) < 0)
         return false;
-    return std::exchange(m_outputFormat, format).value_or(format) != format;
+    const std::optional<SoundFormat> format = SoundFormatIn(track);
+    m_mpv->free_node_contents(&track);
+    return format && std::exchange(m_outputFormat, format).value_or(*format) != *format;
+}
+
+// A joined file is converted to the output's format, but not to fewer channels than its own: a
+// stereo file joined after a mono one would be heard in mono until the next file the player
+// opens. The output is opened anew for such a file (ReopenStaleSoundOutput), at the cost of a
+// moment's gap. Its format is asked, not waited for: the engine may be held opening the output.
+void MpvMediaPlayer::AskJoinedFileFormat()
+{
+    m_joinedFormatRequest = ++m_lastRequest;
+    m_mpv->get_property_async(m_handle, m_joinedFormatRequest, kCurrentSound, MPV_FORMAT_NODE);
+}
+
+void MpvMediaPlayer::JoinedFileFormatReplied(const mpv_event& event)
+{
+    m_joinedFormatRequest = 0;
+    if (event.error < 0)
+        return;
+    const auto& reply = *static_cast<const mpv_event_property*>(event.data);
+    if (reply.format != MPV_FORMAT_NODE)
+        return;
+    const std::optional<SoundFormat> format = SoundFormatIn(*static_cast<const mpv_node*>(reply.data));
+    if (format && m_outputFormat && format->Channels > m_outputFormat->Channels) {
+        m_outputFormat = format;
+        m_soundOutputStale = true;
+        ReopenStaleSoundOutput();
+    }
 }
 
 void MpvMediaPlayer::Play()
@@ -553,7 +602,7 @@ QString MpvMediaPlayer::StartEngine()
     m_soundOutput.clear();
     m_hadSoundOutput = false;
     m_outputFormat.reset();
-    m_soundRoleStale = false;
+    m_soundOutputStale = false;
     // The level may have been set while the engine was starting.
     m_mpv->set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &m_outputLevel);
     m_mpv->set_wakeup_callback(m_handle, [](void* player) { static_cast<MpvMediaPlayer*>(player)->PostDrain(); }, this);
@@ -603,6 +652,7 @@ void MpvMediaPlayer::ForgetFile()
     m_playRequest = 0;
     m_lengthRequest = 0;
     m_mediaKindRequest = 0;
+    m_joinedFormatRequest = 0;
     m_positionMs = 0;
     m_lengthMs = 0;
     m_paused = true;
@@ -741,6 +791,8 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             if (event.error >= 0)
                 m_lengthMs = Milliseconds(NumberIn(*static_cast<const mpv_event_property*>(event.data)));
             HandOverNextWhenDue();
+        } else if (event.reply_userdata == m_joinedFormatRequest && m_joinedFormatRequest != 0) {
+            JoinedFileFormatReplied(event);
         } else if (event.reply_userdata == m_mediaKindRequest && m_mediaKindRequest != 0) {
             m_mediaKindRequest = 0;
             const std::optional<double> coverArt = event.error >= 0 ? NumberIn(*static_cast<const mpv_event_property*>(event.data))
@@ -752,6 +804,7 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
     case MPV_EVENT_FILE_LOADED:
         if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId) {
             CompleteJoin();
+            AskJoinedFileFormat();
             AskMediaKind();
         } else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId) {
             m_fileState = FileState::Loaded;
@@ -930,7 +983,7 @@ void MpvMediaPlayer::RetrySoundOutput()
 void MpvMediaPlayer::FollowMediaKind(bool video)
 {
     if (SetSoundRole(video ? SoundRole::Video : SoundRole::Music) && (m_soundOutput.isEmpty() || m_soundOutput == "pulse"))
-        m_soundRoleStale = true;
+        m_soundOutputStale = true;
 }
 
 bool MpvMediaPlayer::EngineShowsVideo() const
@@ -951,13 +1004,13 @@ void MpvMediaPlayer::AskMediaKind()
 
 // Opens a stale sound output anew once the file's own sound is heard: the file has started
 // playing (reopening the output is safe for the engine then), and the end of the file before,
-// which the output may still hold after a join, is not cut. Two files of one kind keep the
-// output, so a join between two songs stays without a gap.
+// which the output may still hold after a join, is not cut. Two songs keep the output, whatever
+// their rates, unless the second has more channels than the output: such a join alone has a gap.
 void MpvMediaPlayer::ReopenStaleSoundOutput()
 {
-    if (!m_soundRoleStale || !m_handle || m_positionMs == 0)
+    if (!m_soundOutputStale || !m_handle || m_positionMs == 0)
         return;
-    m_soundRoleStale = false;
+    m_soundOutputStale = false;
     const char* command[] = {"ao-reload", nullptr};
     m_mpv->command_async(m_handle, 0, command);
 }

@@ -44,6 +44,13 @@ class MpvMediaPlayer : public QObject, public TMediaPlayer {
     Q_OBJECT
 
 public:
+    // The rate and channels of a file's sound, as its container gives them.
+    struct SoundFormat {
+        qint64 Rate = 0;
+        qint64 Channels = 0;
+        bool operator==(const SoundFormat&) const = default;
+    };
+
     // extraOptions are added to the player's own, so that tests can turn the outputs off
     // ("ao" "null", "vo" "null") or write the sound to a file. A single pair needs its type
     // spelt out: MpvOptions{{"ao", "null"}}.
@@ -108,13 +115,6 @@ private:
         int Descriptor;
     };
 
-    // The rate and channels of a file's sound, as its container gives them.
-    struct SoundFormat {
-        qint64 Rate = 0;
-        qint64 Channels = 0;
-        bool operator==(const SoundFormat&) const = default;
-    };
-
     // An engine made and initialised, or why it could not be.
     struct EngineStart {
         const LibMpv* mpv = nullptr;
@@ -154,6 +154,8 @@ private:
     void FollowMediaKind(bool video);
     bool EngineShowsVideo() const;
     void AskMediaKind();
+    void AskJoinedFileFormat();
+    void JoinedFileFormatReplied(const mpv_event& event);
     void ReopenStaleSoundOutput();
 
     void HandOverNextWhenDue();
@@ -194,7 +196,8 @@ private:
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
     std::optional<SoundFormat> m_outputFormat; // of the file opened last, for which the output is made
     quint64 m_mediaKindRequest = 0; // the question of a joined file's kind, until its answer
-    bool m_soundRoleStale = false; // the sound output was opened for a role other than the file's
+    quint64 m_joinedFormatRequest = 0; // the question of a joined file's sound format, until its answer
+    bool m_soundOutputStale = false; // the sound output was opened for another role, or fewer channels, than the file's
 
     // The engine's last reported values, updated at once by the player's own commands.
     qint64 m_positionMs = 0;

@@ -6,6 +6,7 @@
 // a new Open.
 #include "platform/core/NativePath.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/PrivateSoundServer.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
@@ -113,6 +114,7 @@ private slots:
     void listPlaysOnWhenTheEngineIsAheadOfTheWindow();
     void aChangeOfRateJoinsWithoutAGap();
     void anOpenedFileHasTheOutputInItsOwnRate();
+    void aJoinedFileOfMoreChannelsHasTheOutputMadeForThem();
 
 private:
     QTemporaryDir m_media;
@@ -305,6 +307,23 @@ void GaplessJoinsTest::anOpenedFileHasTheOutputInItsOwnRate()
     QCOMPARE(outputRate(), 48000u);
     real.window->PlayEntry(1);
     QTRY_COMPARE_WITH_TIMEOUT(outputRate(), 44100u, 10000);
+}
+
+// A stereo file joined after a mono one is not heard in mono: the output is made anew for its two
+// channels, as the sound server sees it.
+void GaplessJoinsTest::aJoinedFileOfMoreChannelsHasTheOutputMadeForThem()
+{
+    PrivateSoundServer server;
+    QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
+    const QString stereo = MediaFixtures::Tone(m_media.path(), "channels2.wav", 440, 3.0, kSampleRate, 2);
+    RealEngineWindow real({{"ao", "pulse"}, {"vo", "null"}},
+                          {MediaFixtures::Tone(m_media.path(), "channels1.wav", 440, 2.0, kSampleRate), stereo});
+    real.window->SetRepeatMode(Repeat::List);
+    real.window->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(server.StreamChannels().values(), QStringList {"1"}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(real.player.FileName, stereo, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.StreamChannels().values(), QStringList {"2"}, 10000);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
 }
 
 PLAYER_TEST_MAIN(GaplessJoinsTest)

@@ -46,10 +46,11 @@ QString SineInput(int frequencyHz, double seconds, int sampleRate = 0)
 
 namespace MediaFixtures {
 
-QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate)
+QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate, int channels)
 {
     // ffmpeg picks the codec from the suffix: PCM, MP3 (LAME), Vorbis, WMA version 2.
-    return RunFfmpeg({"-f", "lavfi", "-i", SineInput(frequencyHz, seconds, sampleRate)}, folder, name);
+    return RunFfmpeg({"-f", "lavfi", "-i", SineInput(frequencyHz, seconds, sampleRate), "-ac", QString::number(channels)},
+                     folder, name);
 }
 
 QString TaggedTone(const QString& folder, const QString& name, double seconds, const QStringList& tags)

@@ -10,9 +10,9 @@
 // stops the test program before its tests run.
 namespace MediaFixtures {
 
-// A sine tone, mono when a sample rate is given. The name's suffix chooses the format: .wav, .mp3,
-// .ogg or .wma.
-QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate = 0);
+// A sine tone, at ffmpeg's default rate unless one is given, in one channel unless more are asked
+// for (the same tone in each). The name's suffix chooses the format: .wav, .mp3, .ogg or .wma.
+QString Tone(const QString& folder, const QString& name, int frequencyHz, double seconds, int sampleRate = 0, int channels = 1);
 
 // A 440 Hz tone with tags, each as ffmpeg's -metadata takes it ("title=…"). The name's suffix
 // chooses the format (and ffmpeg its usual codec and bit rate for it).

@@ -47,28 +47,33 @@ public:
     }
     // The media role of each stream that plays to the server now, by the stream's number; an empty
     // text for a stream without one.
-    QMap<int, QString> StreamRoles()
-    {
-        QProcess list;
-        list.start("pactl", {"list", "sink-inputs"});
-        QMap<int, QString> roles;
-        if (!list.waitForFinished(2000))
-            return roles;
-        static const QRegularExpression stream(QStringLiteral("^Sink Input #(\\d+)$"));
-        static const QRegularExpression role(QStringLiteral("^\\s*media\\.role = \"(.*)\"$"));
-        int number = -1;
-        for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n')) {
-            if (const QRegularExpressionMatch match = stream.match(line); match.hasMatch())
-                roles.insert(number = match.captured(1).toInt(), QString());
-            else if (const QRegularExpressionMatch match = role.match(line); match.hasMatch() && number >= 0)
-                roles[number] = match.captured(1);
-        }
-        return roles;
-    }
+    QMap<int, QString> StreamRoles() { return EachStream(QStringLiteral("^\\s*media\\.role = \"(.*)\"$")); }
+    // The number of channels of each stream that plays to the server now, by the stream's number.
+    QMap<int, QString> StreamChannels() { return EachStream(QStringLiteral("^\\s*Sample Specification: \\S+ (\\d+)ch ")); }
     void Signal(int signal) { ::kill(pid_t(m_server.processId()), signal); }
     QString Log() { return QString::fromLocal8Bit(m_server.readAll()); }
 
 private:
+    // What the field's pattern captures in each stream's description, by the stream's number.
+    QMap<int, QString> EachStream(const QString& field)
+    {
+        QProcess list;
+        list.start("pactl", {"list", "sink-inputs"});
+        QMap<int, QString> values;
+        if (!list.waitForFinished(2000))
+            return values;
+        static const QRegularExpression stream(QStringLiteral("^Sink Input #(\\d+)$"));
+        const QRegularExpression value(field);
+        int number = -1;
+        for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n')) {
+            if (const QRegularExpressionMatch match = stream.match(line); match.hasMatch())
+                values.insert(number = match.captured(1).toInt(), QString());
+            else if (const QRegularExpressionMatch match = value.match(line); match.hasMatch() && number >= 0)
+                values[number] = match.captured(1);
+        }
+        return values;
+    }
+
     void Start()
     {
         m_server.setProcessChannelMode(QProcess::MergedChannels);
