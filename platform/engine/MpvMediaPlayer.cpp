@@ -654,6 +654,7 @@ void MpvMediaPlayer::ForgetFile()
     m_mediaKindRequest = 0;
     m_joinedFormatRequest = 0;
     m_positionMs = 0;
+    m_seekedForward = false;
     m_lengthMs = 0;
     m_paused = true;
     m_pausedByUser = false;
@@ -705,11 +706,13 @@ void MpvMediaPlayer::FileClosed(const QString& reason)
 // start without one sound or picture decoded, was never played: its streams cannot be decoded. mpv
 // itself calls that an error ("no audio or video data played"), but with keep-open the engine only
 // stands at the end, and the list would go on to the next entry as if the track had played. (A
-// seek made before anything was decoded moves the position, so it does not count; a file of no
-// length, such as a WAV without samples, has simply ended.)
+// file the player has moved on from its start by a seek may reach its end with nothing decoded,
+// so it does not count, even when the player has gone back to its start since and the engine's
+// report of the end comes after that; a file of no length, such as a WAV without samples, has
+// simply ended.)
 void MpvMediaPlayer::MediaEnded()
 {
-    if (m_lengthMs > 0 && m_positionMs == 0 && !EngineDecodedAnything()) {
+    if (m_lengthMs > 0 && m_positionMs == 0 && !m_seekedForward && !EngineDecodedAnything()) {
         StopEngineFile();
         FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_NOTHING_TO_PLAY));
         return;
@@ -819,8 +822,12 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
                 JoinFailed();
         } else if (end.playlist_entry_id == m_entryId && m_fileState != FileState::None) {
             // The open file ended and its playlist goes on: keep-open holds only its last entry
-            // at the end.
-            if (end.reason == MPV_END_FILE_REASON_EOF)
+            // at the end. The engine calls a file that ended without one sound or picture played
+            // a failure; after the player's seek forward, to its end or past it, that is simply
+            // its end.
+            const bool ended = end.reason == MPV_END_FILE_REASON_EOF
+                || (end.reason == MPV_END_FILE_REASON_ERROR && end.error == MPV_ERROR_NOTHING_TO_PLAY && m_seekedForward);
+            if (ended)
                 m_joining = true;
             else
                 FileClosed(end.reason == MPV_END_FILE_REASON_ERROR ? ReasonForEngineError(*m_mpv, end.error) : QString());
@@ -1023,6 +1030,7 @@ void MpvMediaPlayer::SeekTo(qint64 ms)
     m_mpv->command_async(m_handle, 0, command);
     m_playRequest = 0;
     m_positionMs = ms;
+    m_seekedForward = m_seekedForward || ms > 0;
     m_endReached = false;
 }
 
@@ -1167,6 +1175,7 @@ void MpvMediaPlayer::CompleteJoin()
     m_entryId = m_next.EntryId;
     m_next = NextFile {};
     m_positionMs = 0;
+    m_seekedForward = false;
     m_endReached = false;
     // The length is asked, not waited for: the engine may be held opening a sound output for the
     // new file. Until it answers, no file is handed over to follow this one.

@@ -201,6 +201,7 @@ private:
 
     // The engine's last reported values, updated at once by the player's own commands.
     qint64 m_positionMs = 0;
+    bool m_seekedForward = false;  // the player has moved the open file on from its start by a seek
     qint64 m_lengthMs = 0;
     bool m_paused = true;
     bool m_pausedByUser = false;   // paused by Pause, as opposed to stopped
