@@ -61,7 +61,8 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
       SaveDialog1(services.Dialogs),
       m_dialogs(services.Dialogs),
       m_volume(services.Volume),
-      m_probe(services.Probe)
+      m_probe(services.Probe),
+      m_existence(services.Existence)
 {
     // The layout: every control at its place with its texts, colours and flags.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -159,8 +160,9 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 TForm1::~TForm1()
 {
     MediaPlayer1.OnMovedToNextFile = nullptr;
-    // The probe outlives the window: its answer must not come to a window that is gone.
+    // The probe and the check outlive the window: their answers must not come to a window that is gone.
     StopTrackRead();
+    StopMissingCheck();
     // The application outlives the window: its hint handler must not call into a window that is gone.
     if (TApplication* application = TApplication::Instance())
         application->OnShowHint = nullptr;
@@ -369,8 +371,10 @@ void TForm1::mouseMoveEvent(QMouseEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // A track's information asked for before the close does not show after it.
+    // A track's information asked for before the close does not show after it, and the list saved
+    // at the close is not changed after it.
     StopTrackRead();
+    StopMissingCheck();
     if (!m_closed) {
         m_closed = true;
         TApplication::RunShowingErrors([this] { FormClose(); });

@@ -4,6 +4,7 @@
 #include "platform/engine/MediaPlayer.h"
 #include "platform/engine/OutputVolume.h"
 #include "platform/engine/TrackProbe.h"
+#include "platform/files/ExistenceCheck.h"
 #include "platform/files/IniFile.h"
 #include "playback/Repeat.h"
 #include "skin/Ticker.h"
@@ -26,6 +27,7 @@ struct TForm1Services {
     OutputVolume& Volume;
     ::Dialogs& Dialogs;
     TrackProbe& Probe;
+    ExistenceCheck& Existence;
 };
 
 // The player's one window. Its controls come from the layout (TForm1Layout.ui) under their own
@@ -335,6 +337,11 @@ private:
     void TakeOutRows(const QList<int>& rows);
     void PutBackRows(const QList<int>& rows, const QStringList& paths, const QStringList& names);
     void ShowListEdited();
+    // The entries that the check of missing files looks at, by their rows when it began: where each
+    // stands now, -1 once it left the list. Empty while no check runs.
+    QList<int> m_checkedRows;
+    void RemoveEntriesFoundMissing(const QStringList& checked, const QList<bool>& present);
+    void StopMissingCheck();
 
     // settings/: the window's position. It is saved as read unless the user moved the window
     // after the restore put it at m_positionPlaced (WindowPosition.cpp).
@@ -388,6 +395,7 @@ private:
     Dialogs& m_dialogs;
     OutputVolume& m_volume;
     TrackProbe& m_probe;
+    ExistenceCheck& m_existence;
     bool m_restored = false;
     bool m_closed = false;
 };

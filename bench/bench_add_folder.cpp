@@ -13,6 +13,7 @@
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
+#include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
 
 #include <QElapsedTimer>
@@ -85,7 +86,8 @@ void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
     FakeDialogs dialogs;
     dialogs.DirectoryAnswers = {folder.path()};
     FfmpegTrackProbe probe;
-    TForm1 window({mediaPlayer, volume, dialogs, probe});
+    BackgroundExistenceCheck existence;
+    TForm1 window({mediaPlayer, volume, dialogs, probe, existence});
     window.show();
     QApplication::processEvents();
     const Figures add = Measure([&] { window.Image12Click(); });

@@ -14,6 +14,7 @@
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
+#include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
 
 #include <QTemporaryDir>
@@ -55,7 +56,8 @@ void Run(int count, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
     for (const bool enqueue : {true, false}) {
         FakeDialogs dialogs;
         FfmpegTrackProbe probe;
-        TForm1 window({mediaPlayer, volume, dialogs, probe});
+        BackgroundExistenceCheck existence;
+        TForm1 window({mediaPlayer, volume, dialogs, probe, existence});
         window.show();
         window.FormActivate();
         QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/FakeOutputVolume.h"
+#include "tests/support/FakeExistenceCheck.h"
 #include "tests/support/FakeTrackProbe.h"
 
 #include <QLineEdit>
@@ -54,7 +55,8 @@ int main(int argc, char** argv)
     FakeOutputVolume volume;
     FakeDialogs dialogs;
     FakeTrackProbe probe;
-    TForm1 window({player, volume, dialogs, probe});
+    FakeExistenceCheck existence;
+    TForm1 window({player, volume, dialogs, probe, existence});
     window.show();
     QCoreApplication::processEvents();
 

@@ -13,6 +13,7 @@
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
+#include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/WindowInput.h"
 
 #include <QElapsedTimer>
@@ -117,7 +118,8 @@ QList<double> PlayCurrentTimes(const QString& file, int rounds)
     MpvMediaPlayer player;
     MpvOutputVolume volume(player);
     FfmpegTrackProbe probe;
-    TForm1 window({player, volume, dialogs, probe});
+    BackgroundExistenceCheck existence;
+    TForm1 window({player, volume, dialogs, probe, existence});
     AddEntries(window, {file});
     return TimeRounds(rounds, [&] { window.PlayCurrent(); }, [] { RunEventLoopFor(kPlayBetweenRoundsMs); });
 }

@@ -15,6 +15,7 @@
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
+#include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
 
 #include <QElapsedTimer>
@@ -131,7 +132,8 @@ int main(int argc, char** argv)
     MpvMediaPlayer mediaPlayer;
     MpvOutputVolume volume(mediaPlayer);
     FfmpegTrackProbe probe;
-    TForm1 window({mediaPlayer, volume, dialogs, probe});
+    BackgroundExistenceCheck existence;
+    TForm1 window({mediaPlayer, volume, dialogs, probe, existence});
     const Figures load = Measure([&] {
         window.LoadPlaylistFile(PathFromNative(playlistPath), base);
         window.MoveStagedEntriesToPlaylist();

@@ -1,12 +1,12 @@
 #include "app/TForm1.h"
 
-#include "platform/files/FileSearch.h"
 #include "playlist/CountText.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 // Editing the list: taking entries out, moving one, and taking back the latest changes. Both
 // views change together, row for row, each change as one change of the rows however many entries
@@ -27,16 +27,22 @@ int RowsBefore(const QList<int>& rows, int index)
     return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), index) - rows.begin());
 }
 
-// Where an entry stands after the rows were put back at their (ascending, new) indices.
+// Where an entry stands after the rows were put back at their (ascending, new) indices: after each
+// row put back that has no more entries before it than this one. Found by halving, as the check of
+// missing files asks it for every entry of a big list.
 int AfterPuttingBack(const QList<int>& rows, int index)
 {
     if (index < 0)
         return index;
-    for (int row : rows) {
-        if (row <= index)
-            ++index;
+    qsizetype before = 0;
+    for (qsizetype after = rows.size(); before < after;) {
+        const qsizetype middle = (before + after) / 2;
+        if (rows[middle] - middle <= index)
+            before = middle + 1;
+        else
+            after = middle;
     }
-    return index;
+    return index + static_cast<int>(before);
 }
 
 // Where an entry stands after the entry at from moved to to.
@@ -58,6 +64,9 @@ int AfterMove(int index, int from, int to)
 void TForm1::RecordListChange(ListChange::Kinds kind, const std::function<void()>& change)
 {
     FollowPlayer();
+    // The entries checked go with the old list.
+    if (kind == ListChange::Kinds::Replaced)
+        StopMissingCheck();
     ListChange undo = ListChangeBefore(kind);
     const auto keep = qScopeGuard([&] {
         const bool changed = kind == ListChange::Kinds::Appended ? ListBox1->Count() > undo.CountBefore
@@ -112,6 +121,10 @@ void TForm1::TakeOutRows(const QList<int>& rows)
     }
     for (AbsentEntry& absent : m_absentAtRestore)
         absent.KeptBefore -= RowsBefore(rows, absent.KeptBefore);
+    for (int& checked : m_checkedRows) {
+        if (checked >= 0)
+            checked = std::binary_search(rows.begin(), rows.end(), checked) ? -1 : checked - RowsBefore(rows, checked);
+    }
 }
 
 void TForm1::PutBackRows(const QList<int>& rows, const QStringList& paths, const QStringList& names)
@@ -120,6 +133,9 @@ void TForm1::PutBackRows(const QList<int>& rows, const QStringList& paths, const
     ListBox2->InsertRows(rows, names);
     m_playingEntry = AfterPuttingBack(rows, m_playingEntry);
     m_entryInPlayingPlace = AfterPuttingBack(rows, m_entryInPlayingPlace);
+    // The entries put back are not those checked, even where they hold the same paths.
+    for (int& checked : m_checkedRows)
+        checked = AfterPuttingBack(rows, checked);
 }
 
 // The count on its second line, as after opening, adding a folder or dropping, and the number of
@@ -145,16 +161,45 @@ void TForm1::RemoveEntry(int index)
         RemoveRows({index});
 }
 
-// Every entry whose file is gone leaves the list, as one change.
+// Every entry whose file is gone leaves the list, as one change. The files are looked for away from
+// the window's thread (a list on a mount that has stalled, or of a hundred thousand files on a cold
+// disk, may take long), and the entries found missing leave when the answer comes. The list may be
+// edited meanwhile: each entry checked is followed to wherever it goes, and only those found missing
+// that are still in the list leave; an entry added meanwhile, or taken out and put back, was not
+// checked and stays. One check at a time: asked again while one runs, nothing more is done (a
+// second check would wait on the same slow files, and on a mount that does not answer would hold
+// one more thread for good). Clearing the list or opening another drops the check.
 void TForm1::RemoveMissingEntries()
 {
-    const QList<bool> present = FilesExist(ListBox1->Items());
+    if (!m_checkedRows.isEmpty() || ListBox1->Count() == 0)
+        return;
+    const QStringList checked = ListBox1->Items();
+    m_checkedRows.resize(checked.size());
+    std::iota(m_checkedRows.begin(), m_checkedRows.end(), 0);
+    m_existence.Check(checked, [this, checked](const QList<bool>& present) {
+        RemoveEntriesFoundMissing(checked, present);
+    });
+}
+
+void TForm1::RemoveEntriesFoundMissing(const QStringList& checked, const QList<bool>& present)
+{
+    const QList<int> rows = std::exchange(m_checkedRows, {});
     QList<int> missing;
-    for (int row = 0; row < present.size(); ++row) {
-        if (!present[row])
+    for (qsizetype entry = 0; entry < rows.size(); ++entry) {
+        // The path is compared too: a change of the rows not followed here must not make another
+        // entry leave.
+        const int row = rows[entry];
+        if (!present.value(entry, true) && row >= 0 && ListBox1->Item(row) == checked[entry])
             missing.append(row);
     }
+    std::sort(missing.begin(), missing.end());
     RemoveRows(missing);
+}
+
+void TForm1::StopMissingCheck()
+{
+    m_existence.Cancel();
+    m_checkedRows.clear();
 }
 
 // The rows (ascending) leave the list as one change. The current entry stays current when it
@@ -209,6 +254,10 @@ void TForm1::MoveRow(int from, int to)
         m_playingEntry = AfterMove(m_playingEntry, from, to);
     else if (m_entryInPlayingPlace >= 0)
         m_entryInPlayingPlace = AfterMove(m_entryInPlayingPlace, from, to);
+    for (int& checked : m_checkedRows) {
+        if (checked >= 0)
+            checked = AfterMove(checked, from, to);
+    }
 }
 
 // Takes back the latest change of the list: the entries, both selections and the entries absent at
@@ -222,6 +271,7 @@ void TForm1::UndoListChange()
     const ListChange change = m_listChanges.takeLast();
     switch (change.Kind) {
     case ListChange::Kinds::Replaced:
+        StopMissingCheck();
         ListBox1->SetItems(change.Paths);
         ListBox2->SetItems(change.Names);
         m_entryInPlayingPlace = -1;

@@ -21,7 +21,9 @@ void TForm1::ShowListMenu(int row, QPoint at)
     const bool onRow = row >= 0;
     add(QStringLiteral("Играть"), {}, [this, row] { PlayEntry(row); })->setEnabled(onRow);
     add(QStringLiteral("Убрать из плейлиста"), Qt::Key_Delete, [this, row] { RemoveEntry(row); })->setEnabled(onRow);
-    add(QStringLiteral("Убрать отсутствующие файлы"), {}, [this] { RemoveMissingEntries(); })->setEnabled(ListBox1->Count() > 0);
+    // Off while the files are being looked for: one look at a time.
+    add(QStringLiteral("Убрать отсутствующие файлы"), {}, [this] { RemoveMissingEntries(); })
+        ->setEnabled(ListBox1->Count() > 0 && m_checkedRows.isEmpty());
     add(QStringLiteral("Отменить последнее изменение"), Qt::CTRL | Qt::Key_Z, [this] { UndoListChange(); })
         ->setEnabled(!m_listChanges.isEmpty());
     menu->addSeparator();

@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -159,47 +157,14 @@ void ReadMidi(int fd, TrackFacts& facts)
 
 } // namespace
 
-// Cancel takes the lock, so once it returns no answer of this request is being posted, and none
-// will be.
-struct FfmpegTrackProbe::Request {
-    std::atomic<bool> cancelled = false;
-    std::mutex answering;
-};
-
-FfmpegTrackProbe::~FfmpegTrackProbe()
-{
-    Cancel();
-}
-
 void FfmpegTrackProbe::Probe(const QString& path, Answer answer)
 {
-    Cancel();
-    auto request = std::make_shared<Request>();
-    m_pending = request;
-    m_answer = std::move(answer);
-    std::thread([this, request, path] {
-        const TrackFacts facts = Read(path, request->cancelled);
-        const std::lock_guard lock(request->answering);
-        if (request->cancelled)
-            return;
-        QMetaObject::invokeMethod(this, [this, request, facts] {
-            if (request != m_pending)
-                return;
-            m_pending.reset();
-            const Answer answer = std::exchange(m_answer, {});
-            answer(facts);
-        }, Qt::QueuedConnection);
-    }).detach();
+    m_reads.Start([path](const std::atomic<bool>& cancelled) { return Read(path, cancelled); }, std::move(answer));
 }
 
 void FfmpegTrackProbe::Cancel()
 {
-    if (m_pending) {
-        const std::lock_guard lock(m_pending->answering);
-        m_pending->cancelled = true;
-    }
-    m_pending.reset();
-    m_answer = {};
+    m_reads.Cancel();
 }
 
 TrackFacts FfmpegTrackProbe::Read(const QString& path, const std::atomic<bool>& cancelled)

@@ -1,9 +1,12 @@
 // Editing the list against the fake player: removing, moving and undoing keep both views in step,
 // keep the current entry and the playing track, write the labels, and the last-run playlist saved
-// at close is the list as edited. Also the jump dialog, stop after this track, the track's
-// information, the seek bar's hint and the rows' menu.
+// at close is the list as edited; the entries whose files are gone leave when the files, looked for
+// away from the window's thread, are found missing. Also the jump dialog, stop after this track,
+// the track's information, the seek bar's hint and the rows' menu.
 #include "platform/core/NativePath.h"
+#include "platform/files/BackgroundExistenceCheck.h"
 #include "playlist/JumpDialog.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowInput.h"
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QToolTip>
 
 Q_DECLARE_METATYPE(std::function<void(TForm1&)>)
@@ -118,6 +122,10 @@ private slots:
     void undoRestoresEachStepExactly();
     void undoBringsBackTheRemovedPlayingEntry();
     void removeMissingEntriesTakesOutOnlyTheGoneFiles();
+    void removeMissingEntriesFollowsEditsMadeMeanwhile_data();
+    void removeMissingEntriesFollowsEditsMadeMeanwhile();
+    void removeMissingEntriesOneCheckAtATime();
+    void removeMissingEntriesDroppedWhenTheWindowCloses();
     void lastRunPlaylistIsTheEditedList();
     void lastRunPlaylistKeepsAbsentEntriesInTheirPlaces_data();
     void lastRunPlaylistKeepsAbsentEntriesInTheirPlaces();
@@ -322,23 +330,30 @@ void ListEditsTest::undoBringsBackTheRemovedPlayingEntry()
     QCOMPARE(fixture.player.Calls.filter("Stop"), QStringList());
 }
 
+// The files are looked for on the disk, away from the window's thread: the entries of a folder
+// that is gone leave when the answer comes, as one change, with the current and playing entries
+// kept as a removal keeps them.
 void ListEditsTest::removeMissingEntriesTakesOutOnlyTheGoneFiles()
 {
-    WindowFixture fixture;
+    BackgroundExistenceCheck check;
+    WindowFixture fixture([&](WindowFixture& prepared) { prepared.existenceUsed = &check; });
     TForm1& window = *fixture.window;
     QTemporaryDir folder;
-    const QString here = folder.path() + "/here.mp3", gone = folder.path() + "/gone.mp3";
-    QFile file(here);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString here = folder.path() + "/here.mp3", gone = folder.path() + "/album/gone.mp3";
+    MediaFixtures::WriteFileAt(here, "");
+    MediaFixtures::WriteFileAt(gone, "");
     AddEntries(window, {gone, here, gone, here, gone});
     window.PlayEntry(3);
     window.ListBox1->SetItemIndex(2);
     window.ListBox2->SetItemIndex(2);
     const ListState start = StateOf(window);
+    QVERIFY(QDir(folder.path() + "/album").removeRecursively());
 
+    const QSignalSpy changes(&window, &TForm1::PlaylistChanged);
     window.RemoveMissingEntries();
-    QCOMPARE(window.ListBox1->Items(), (QStringList {here, here}));
+    QCOMPARE(StateOf(window), start); // the answer comes through the event loop
+    QTRY_COMPARE(window.ListBox1->Items(), (QStringList {here, here}));
+    QCOMPARE(changes.size(), 1);
     VerifyViewsInStep(window);
     QCOMPARE(window.PlayingEntry(), 1);
     // The current entry was gone: the next that stayed is current.
@@ -347,6 +362,132 @@ void ListEditsTest::removeMissingEntriesTakesOutOnlyTheGoneFiles()
 
     window.UndoListChange();
     QCOMPARE(StateOf(window), start);
+}
+
+// The list is edited while its files are looked for: only entries that were checked, found missing
+// and are still in the list leave, wherever they now stand. The list checked holds a, gone, b,
+// gone, lost (gone and lost are missing); an entry put back or added meanwhile was not checked.
+void ListEditsTest::removeMissingEntriesFollowsEditsMadeMeanwhile_data()
+{
+    QTest::addColumn<std::function<void(TForm1&)>>("before");
+    QTest::addColumn<std::function<void(TForm1&)>>("meanwhile");
+    QTest::addColumn<QStringList>("left");
+    const QString a = "/music/a.mp3", b = "/music/b.mp3", gone = "/music/gone.mp3", lost = "/music/lost.mp3";
+    const auto nothing = [](TForm1&) {};
+    QTest::newRow("unchanged") << std::function<void(TForm1&)>(nothing) << std::function<void(TForm1&)>(nothing)
+                               << QStringList {a, b};
+    QTest::newRow("one of two duplicates taken out")
+        << std::function<void(TForm1&)>(nothing) << std::function<void(TForm1&)>([](TForm1& w) { w.RemoveEntry(1); })
+        << QStringList {a, b};
+    QTest::newRow("entries moved")
+        << std::function<void(TForm1&)>(nothing) << std::function<void(TForm1&)>([](TForm1& w) {
+               w.MoveEntry(4, 0);
+               w.MoveEntry(1, 4);
+           })
+        << QStringList {b, a};
+    QTest::newRow("a duplicate added")
+        << std::function<void(TForm1&)>(nothing)
+        << std::function<void(TForm1&)>([gone](TForm1& w) { QVERIFY(Drop(w, {QUrl::fromLocalFile(gone)})); })
+        << QStringList {a, b, gone};
+    QTest::newRow("taken out and put back")
+        << std::function<void(TForm1&)>(nothing) << std::function<void(TForm1&)>([](TForm1& w) {
+               w.RemoveEntry(3);
+               w.UndoListChange();
+           })
+        << QStringList {a, b, gone};
+    QTest::newRow("an earlier removal taken back")
+        << std::function<void(TForm1&)>([](TForm1& w) { w.RemoveEntry(0); })
+        << std::function<void(TForm1&)>([](TForm1& w) { w.UndoListChange(); }) << QStringList {a, b};
+    QTest::newRow("an earlier drop taken back")
+        << std::function<void(TForm1&)>([lost](TForm1& w) { QVERIFY(Drop(w, {QUrl::fromLocalFile(lost)})); })
+        << std::function<void(TForm1&)>([](TForm1& w) { w.UndoListChange(); }) << QStringList {a, b};
+    QTest::newRow("list cleared")
+        << std::function<void(TForm1&)>(nothing) << std::function<void(TForm1&)>([](TForm1& w) { w.ClearPlaylist(); })
+        << QStringList();
+    QTest::newRow("list cleared and taken back")
+        << std::function<void(TForm1&)>(nothing) << std::function<void(TForm1&)>([](TForm1& w) {
+               w.ClearPlaylist();
+               w.UndoListChange();
+           })
+        << QStringList {a, gone, b, gone, lost};
+}
+
+void ListEditsTest::removeMissingEntriesFollowsEditsMadeMeanwhile()
+{
+    QFETCH(std::function<void(TForm1&)>, before);
+    QFETCH(std::function<void(TForm1&)>, meanwhile);
+    QFETCH(QStringList, left);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    AddEntries(window, {"/music/a.mp3", "/music/gone.mp3", "/music/b.mp3", "/music/gone.mp3", "/music/lost.mp3"});
+    before(window);
+    window.RemoveMissingEntries();
+    const QStringList checked = fixture.existence.Requests.value(0);
+    QList<bool> present;
+    for (const QString& path : checked)
+        present << (!path.contains("gone") && !path.contains("lost"));
+    meanwhile(window);
+
+    const ListState beforeAnswer = StateOf(window);
+    const bool answered = fixture.existence.AnswerWith(present);
+    QCOMPARE(window.ListBox1->Items(), left);
+    VerifyViewsInStep(window);
+    if (answered && left != beforeAnswer.Paths) {
+        window.UndoListChange();
+        QCOMPARE(StateOf(window), beforeAnswer);
+    }
+}
+
+// Asked again while the files are looked for: nothing more is asked, and the rows' menu has the
+// item off until the answer comes.
+void ListEditsTest::removeMissingEntriesOneCheckAtATime()
+{
+    SixEntries fixture(-1, 0);
+    TForm1& window = *fixture.window;
+    ShowReady(window);
+    const auto itemEnabled = [&] {
+        window.ShowListMenu(0, window.mapToGlobal(QPoint(50, 50)));
+        QMenu* menu = ShownListMenu();
+        const bool enabled = menu && ActionNamed(*menu, "Убрать отсутствующие файлы")->isEnabled();
+        if (menu)
+            menu->close();
+        return enabled;
+    };
+
+    window.RemoveMissingEntries();
+    window.RemoveMissingEntries();
+    QCOMPARE(fixture.existence.Requests.size(), 1);
+    QVERIFY(!itemEnabled());
+    QVERIFY(fixture.existence.AnswerWith({true, false, true, true, true, true}));
+    QCOMPARE(window.ListBox1->Count(), 5);
+    QVERIFY(itemEnabled());
+    window.RemoveMissingEntries();
+    QCOMPARE(fixture.existence.Requests.size(), 2);
+    QCOMPARE(fixture.existence.Requests.last().size(), 5);
+}
+
+// A check pending when the window closes, or goes: its answer never comes, and the list saved at
+// the close is the list as it stood.
+void ListEditsTest::removeMissingEntriesDroppedWhenTheWindowCloses()
+{
+    for (const bool closed : {true, false}) {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        ShowReady(window);
+        AddEntries(window, Paths(3));
+        window.RemoveMissingEntries();
+        QVERIFY(fixture.existence.Pending());
+        if (closed)
+            QVERIFY(window.close());
+        else
+            fixture.window.reset();
+        QVERIFY(!fixture.existence.Pending());
+        if (closed) {
+            QFile saved(fixture.SettingsFolder() + "/mptemp.m3u");
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), QByteArray("/music/0.mp3\r\n/music/1.mp3\r\n/music/2.mp3\r\n"));
+        }
+    }
 }
 
 void ListEditsTest::lastRunPlaylistIsTheEditedList()

@@ -5,6 +5,7 @@
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvOutputVolume.h"
+#include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/WindowInput.h"
 
@@ -31,7 +32,7 @@ struct RealEngineWindow {
     {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         TApplication::Instance()->OnException = [this](const QString& message) { dialogs.ShowError(message); };
-        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe});
+        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe, existence});
         AddEntries(*window, paths);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -58,5 +59,6 @@ struct RealEngineWindow {
     MpvOutputVolume volume {player};
     FakeDialogs dialogs;
     FfmpegTrackProbe probe;
+    BackgroundExistenceCheck existence;
     std::unique_ptr<TForm1> window;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDialogs.h"
+#include "FakeExistenceCheck.h"
 #include "FakeMediaPlayer.h"
 #include "FakeOutputVolume.h"
 #include "FakeTrackProbe.h"
@@ -11,9 +12,10 @@
 #include <memory>
 
 // A window built with fake platform services and a private settings folder: the media player,
-// the output volume, the dialogs and the probe of files are fakes, $XDG_CONFIG_HOME is a fresh temporary folder, and
-// the application's error boxes are recorded in `dialogs`. `prepare` runs before the window is
-// built, to set up the fakes (a start volume, say) or the settings folder.
+// the output volume, the dialogs, the probe of files and the check of their existence are fakes,
+// $XDG_CONFIG_HOME is a fresh temporary folder, and the application's error boxes are recorded in
+// `dialogs`. `prepare` runs before the window is built, to set up the fakes (a start volume, say),
+// the settings folder, or a real check in place of the fake.
 struct WindowFixture {
     explicit WindowFixture(const std::function<void(WindowFixture&)>& prepare = {});
     ~WindowFixture();
@@ -26,5 +28,7 @@ struct WindowFixture {
     FakeOutputVolume volume;
     FakeDialogs dialogs;
     FakeTrackProbe probe;
+    FakeExistenceCheck existence;
+    ExistenceCheck* existenceUsed = &existence;
     std::unique_ptr<TForm1> window;
 };

@@ -131,9 +131,10 @@ void TerminationTest::signalWhileABoxIsOpenEndsTheProgram()
     QtDialogs desktop;
     DialogsUntilTermination dialogs(desktop);
     FakeTrackProbe probe;
+    FakeExistenceCheck existence;
     TApplication::Instance()->OnException = [&dialogs](const QString& message) { dialogs.ShowError(message); };
     {
-        TForm1 window({player, volume, dialogs, probe});
+        TForm1 window({player, volume, dialogs, probe, existence});
         window.show();
         QTRY_VERIFY(window.Panel3->isHidden());
         TerminationSignals termination(window, dialogs);
