@@ -7,8 +7,8 @@
 # pieces on its command line), in alternating rounds, while the sink's monitor is recorded. The
 # longest run of silence inside the tone (from its first sound to 6 s later, so the two joins and
 # not the wrap to the first piece) is the figure: 0 ms at a sample-exact join. The sets: WAV, FLAC,
-# MP3 (with the LAME tag that tells the decoder the encoder's delay and padding), and WAV whose
-# middle piece is at another sample rate (a join where the sound output must change its format).
+# MP3 (with the LAME tag that tells the decoder the encoder's delay and padding), WavPack, and WAV
+# whose middle piece is at another sample rate (a join across a change of the sound's format).
 # Each round runs twice: on a quiet machine, and beside a process that spins on one core.
 # Sound goes to a PulseAudio daemon of the script's own with a null sink; the window to a private
 # X server with openbox.
