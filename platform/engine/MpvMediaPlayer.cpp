@@ -30,12 +30,8 @@ constexpr qint64 kHandOverLeadMs = 3000;
 // The properties the player observes; each change comes back with its number.
 enum ObservedProperty : uint64_t { kTimePos = 1, kDuration, kPause, kEofReached, kCurrentAo };
 
-// The engine's sound track of the open file.
-constexpr const char* kCurrentSound = "current-tracks/audio";
-
-// The engine's answer to whether the picture it shows of the file is cover art; none when it
-// shows no picture.
-constexpr const char* kShownPictureIsCoverArt = "current-tracks/video/albumart";
+// The open file's tracks, each a map that says whether the engine plays it.
+constexpr const char* kTrackList = "track-list";
 
 // How often a file whose sound output was lost asks for it again.
 constexpr int kSoundOutputRetryMs = 2000;
@@ -65,7 +61,7 @@ const MpvOptions& PlayerOptions()
         // channels is converted to the output's format. (Opening the output anew for it would
         // first wait for the last sound of the file before to play out: on PulseAudio, seconds of
         // silence.) A file the player opens has the output made for its own format
-        // (FollowFileFormat).
+        // (FollowFileTracks).
         {"pause", "yes"},
         {"keep-open", "yes"},
         {"gapless-audio", "yes"},
@@ -173,23 +169,42 @@ bool BindVideoWindowKeys(const LibMpv& mpv, mpv_handle* handle)
     return true;
 }
 
-// The rate and channels of the sound in a map of the engine's "current-tracks/audio"; none when the
-// file has no sound.
-std::optional<MpvMediaPlayer::SoundFormat> SoundFormatIn(const mpv_node& track)
+// A value of a map of the engine's, by its key; none where the map has no such key.
+const mpv_node* ValueIn(const mpv_node& map, const char* key)
 {
-    if (track.format != MPV_FORMAT_NODE_MAP)
-        return std::nullopt;
-    MpvMediaPlayer::SoundFormat format;
-    const mpv_node_list& map = *track.u.list;
-    for (int i = 0; i < map.num; ++i) {
-        if (map.values[i].format != MPV_FORMAT_INT64)
-            continue;
-        if (std::strcmp(map.keys[i], "demux-samplerate") == 0)
-            format.Rate = map.values[i].u.int64;
-        else if (std::strcmp(map.keys[i], "demux-channel-count") == 0)
-            format.Channels = map.values[i].u.int64;
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i) {
+        if (std::strcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
     }
-    return format.Rate > 0 && format.Channels > 0 ? std::optional(format) : std::nullopt;
+    return nullptr;
+}
+
+// What the engine's track list says of the tracks it plays of the open file: its sound's rate and
+// channels, as the container gives them (none without sound), and whether it shows a picture that
+// moves, not a song's cover art (which the engine does not show).
+MpvMediaPlayer::FileTracks TracksIn(const mpv_node& list)
+{
+    MpvMediaPlayer::FileTracks found;
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return found;
+    const auto text = [](const mpv_node* value) { return value && value->format == MPV_FORMAT_STRING ? value->u.string : ""; };
+    const auto flag = [](const mpv_node* value) { return value && value->format == MPV_FORMAT_FLAG && value->u.flag != 0; };
+    const auto number = [](const mpv_node* value) { return value && value->format == MPV_FORMAT_INT64 ? value->u.int64 : 0; };
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& track = list.u.list->values[i];
+        if (!flag(ValueIn(track, "selected")))
+            continue;
+        if (std::strcmp(text(ValueIn(track, "type")), "audio") == 0) {
+            const MpvMediaPlayer::SoundFormat sound {number(ValueIn(track, "demux-samplerate")), number(ValueIn(track, "demux-channel-count"))};
+            if (sound.Rate > 0 && sound.Channels > 0)
+                found.Sound = sound;
+        } else if (std::strcmp(text(ValueIn(track, "type")), "video") == 0) {
+            found.Video = !flag(ValueIn(track, "albumart"));
+        }
+    }
+    return found;
 }
 
 // mpv's error code for a file that failed, in plain words.
@@ -330,10 +345,12 @@ void MpvMediaPlayer::Open()
     // from its start: the output is opened anew, and the file, still paused at its start, starts
     // there again. The engine plays on after reopening its output only from a seek while it is
     // still starting the file (mpv 0.35 would stay silent and still).
-    const bool otherFormat = FollowFileFormat();
-    if (m_mayPlayToPulseAudio)
-        FollowMediaKind(EngineShowsVideo());
-    if (std::exchange(m_soundOutputStale, false) || otherFormat) {
+    mpv_node tracks;
+    if (m_mpv->get_property(m_handle, kTrackList, MPV_FORMAT_NODE, &tracks) >= 0) {
+        FollowFileTracks(TracksIn(tracks), FileCame::Opened);
+        m_mpv->free_node_contents(&tracks);
+    }
+    if (std::exchange(m_soundOutputStale, false)) {
         const char* reopen[] = {"ao-reload", nullptr};
         m_mpv->command_async(m_handle, 0, reopen);
         const char* restart[] = {"seek", "0", "absolute", "exact", nullptr};
@@ -342,43 +359,41 @@ void MpvMediaPlayer::Open()
 }
 
 // The engine keeps its sound output from file to file in the format it was opened with, and joined
-// files are converted to it. A file the player opens has the output opened anew where its sound
-// has another rate or number of channels than the file the output was made for, so that it plays
-// as it is, not resampled for the rest of the session; whether it has.
-bool MpvMediaPlayer::FollowFileFormat()
+// files are converted to it. So the output is stale, to be opened anew:
+// - for a file the player opens, where its sound has another rate or number of channels than the
+//   file the output was made for, so that it plays as it is, not resampled for the rest of the
+//   session;
+// - for a joined file with more channels than the output: a stereo file joined after a mono one
+//   would be heard in mono until the next file the player opens. Such a join has a moment's gap;
+// - for a file of another kind, video or music, than the output was opened for (FollowMediaKind).
+void MpvMediaPlayer::FollowFileTracks(const FileTracks& tracks, FileCame came)
 {
-    mpv_node track;
-    if (m_mpv->get_property(m_handle, kCurrentSound, MPV_FORMAT_NODE, &track) < 0)
-        return false;
-    const std::optional<SoundFormat> format = SoundFormatIn(track);
-    m_mpv->free_node_contents(&track);
-    return format && std::exchange(m_outputFormat, format).value_or(*format) != *format;
-}
-
-// A joined file is converted to the output's format, but not to fewer channels than its own: a
-// stereo file joined after a mono one would be heard in mono until the next file the player
-// opens. The output is opened anew for such a file (ReopenStaleSoundOutput), at the cost of a
-// moment's gap. Its format is asked, not waited for: the engine may be held opening the output.
-void MpvMediaPlayer::AskJoinedFileFormat()
-{
-    m_joinedFormatRequest = ++m_lastRequest;
-    m_mpv->get_property_async(m_handle, m_joinedFormatRequest, kCurrentSound, MPV_FORMAT_NODE);
-}
-
-void MpvMediaPlayer::JoinedFileFormatReplied(const mpv_event& event)
-{
-    m_joinedFormatRequest = 0;
-    if (event.error < 0)
-        return;
-    const auto& reply = *static_cast<const mpv_event_property*>(event.data);
-    if (reply.format != MPV_FORMAT_NODE)
-        return;
-    const std::optional<SoundFormat> format = SoundFormatIn(*static_cast<const mpv_node*>(reply.data));
-    if (format && m_outputFormat && format->Channels > m_outputFormat->Channels) {
-        m_outputFormat = format;
-        m_soundOutputStale = true;
-        ReopenStaleSoundOutput();
+    if (const std::optional<SoundFormat> sound = tracks.Sound) {
+        const bool stale = came == FileCame::Opened ? m_outputFormat && *m_outputFormat != *sound
+                                                    : m_outputFormat && sound->Channels > m_outputFormat->Channels;
+        if (came == FileCame::Opened || stale)
+            m_outputFormat = sound;
+        m_soundOutputStale = m_soundOutputStale || stale;
     }
+    if (m_mayPlayToPulseAudio)
+        FollowMediaKind(tracks.Video);
+}
+
+// A joined file's tracks are asked, not waited for: the engine may be held opening a sound output
+// for it.
+void MpvMediaPlayer::AskJoinedFileTracks()
+{
+    m_tracksRequest = ++m_lastRequest;
+    m_mpv->get_property_async(m_handle, m_tracksRequest, kTrackList, MPV_FORMAT_NODE);
+}
+
+void MpvMediaPlayer::JoinedFileTracksReplied(const mpv_event& event)
+{
+    m_tracksRequest = 0;
+    const auto& reply = *static_cast<const mpv_event_property*>(event.data);
+    const bool known = event.error >= 0 && reply.format == MPV_FORMAT_NODE;
+    FollowFileTracks(known ? TracksIn(*static_cast<const mpv_node*>(reply.data)) : FileTracks {}, FileCame::Joined);
+    ReopenStaleSoundOutput();
 }
 
 void MpvMediaPlayer::Play()
@@ -651,8 +666,7 @@ void MpvMediaPlayer::ForgetFile()
     m_loadRequest = 0;
     m_playRequest = 0;
     m_lengthRequest = 0;
-    m_mediaKindRequest = 0;
-    m_joinedFormatRequest = 0;
+    m_tracksRequest = 0;
     m_positionMs = 0;
     m_seekedForward = false;
     m_lengthMs = 0;
@@ -794,21 +808,14 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
             if (event.error >= 0)
                 m_lengthMs = Milliseconds(NumberIn(*static_cast<const mpv_event_property*>(event.data)));
             HandOverNextWhenDue();
-        } else if (event.reply_userdata == m_joinedFormatRequest && m_joinedFormatRequest != 0) {
-            JoinedFileFormatReplied(event);
-        } else if (event.reply_userdata == m_mediaKindRequest && m_mediaKindRequest != 0) {
-            m_mediaKindRequest = 0;
-            const std::optional<double> coverArt = event.error >= 0 ? NumberIn(*static_cast<const mpv_event_property*>(event.data))
-                                                                    : std::nullopt;
-            FollowMediaKind(coverArt.value_or(1) == 0);
-            ReopenStaleSoundOutput();
+        } else if (event.reply_userdata == m_tracksRequest && m_tracksRequest != 0) {
+            JoinedFileTracksReplied(event);
         }
         break;
     case MPV_EVENT_FILE_LOADED:
         if (m_joining && m_next.EntryId != 0 && m_startedEntryId == m_next.EntryId) {
             CompleteJoin();
-            AskJoinedFileFormat();
-            AskMediaKind();
+            AskJoinedFileTracks();
         } else if (m_fileState == FileState::Loading && m_startedEntryId == m_entryId) {
             m_fileState = FileState::Loaded;
             FollowSoundOutput();
@@ -991,22 +998,6 @@ void MpvMediaPlayer::FollowMediaKind(bool video)
 {
     if (SetSoundRole(video ? SoundRole::Video : SoundRole::Music) && (m_soundOutput.isEmpty() || m_soundOutput == "pulse"))
         m_soundOutputStale = true;
-}
-
-bool MpvMediaPlayer::EngineShowsVideo() const
-{
-    int coverArt = 1;
-    return m_mpv->get_property(m_handle, kShownPictureIsCoverArt, MPV_FORMAT_FLAG, &coverArt) >= 0 && coverArt == 0;
-}
-
-// The kind of a joined file is asked without waiting: the engine may be held opening a sound
-// output for it.
-void MpvMediaPlayer::AskMediaKind()
-{
-    if (!m_mayPlayToPulseAudio)
-        return;
-    m_mediaKindRequest = ++m_lastRequest;
-    m_mpv->get_property_async(m_handle, m_mediaKindRequest, kShownPictureIsCoverArt, MPV_FORMAT_FLAG);
 }
 
 // Opens a stale sound output anew once the file's own sound is heard: the file has started

@@ -50,6 +50,12 @@ public:
         qint64 Channels = 0;
         bool operator==(const SoundFormat&) const = default;
     };
+    // What the engine plays of a file: its sound's format, none without sound, and whether it
+    // shows a moving picture.
+    struct FileTracks {
+        std::optional<SoundFormat> Sound;
+        bool Video = false;
+    };
 
     // extraOptions are added to the player's own, so that tests can turn the outputs off
     // ("ao" "null", "vo" "null") or write the sound to a file. A single pair needs its type
@@ -150,12 +156,11 @@ private:
     void SoundOutputChanged(const QByteArray& output);
     void FollowSoundOutput();
     void RetrySoundOutput();
-    bool FollowFileFormat();
+    enum class FileCame { Opened, Joined };
+    void FollowFileTracks(const FileTracks& tracks, FileCame came);
     void FollowMediaKind(bool video);
-    bool EngineShowsVideo() const;
-    void AskMediaKind();
-    void AskJoinedFileFormat();
-    void JoinedFileFormatReplied(const mpv_event& event);
+    void AskJoinedFileTracks();
+    void JoinedFileTracksReplied(const mpv_event& event);
     void ReopenStaleSoundOutput();
 
     void HandOverNextWhenDue();
@@ -195,8 +200,7 @@ private:
     bool m_hadSoundOutput = false; // the engine has played to a real sound output since it started
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
     std::optional<SoundFormat> m_outputFormat; // of the file opened last, for which the output is made
-    quint64 m_mediaKindRequest = 0; // the question of a joined file's kind, until its answer
-    quint64 m_joinedFormatRequest = 0; // the question of a joined file's sound format, until its answer
+    quint64 m_tracksRequest = 0;   // the question of a joined file's tracks, until its answer
     bool m_soundOutputStale = false; // the sound output was opened for another role, or fewer channels, than the file's
 
     // The engine's last reported values, updated at once by the player's own commands.
