@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Editing the list in the real program on a real X server with a window manager, by real keys and
 # pointer: Delete takes out the clicked entry; a row dragged with the left button lands in another
-# row's place; Ctrl+J with typed text plays the entry it finds; the right button's menu takes out
-# the row it was opened on, and Ctrl+Z brings that back. The list the close saves is the list as
-# edited, and the window keeps its designed size throughout.
+# row's place and stays selected (Enter plays it); Ctrl+J with typed text plays the entry it finds;
+# the right button's menu takes out the row it was opened on, and Ctrl+Z brings that back. The list
+# the close saves is the list as edited, and the window keeps its designed size throughout.
 set -euo pipefail
 program=$1
 artefacts=$2
@@ -67,6 +67,16 @@ sleep 0.2
 xdotool mouseup 1
 sleep 0.3
 import -window root "$artefacts/list_edits_after_drag.png"
+
+# The dragged entry stays selected where it landed: Enter plays it.
+xdotool key Return
+caption=""
+for _ in $(seq 100); do
+    caption=$(xdotool getwindowname "$window")
+    [[ "$caption" == *a-fir* ]] && break
+    sleep 0.1
+done
+[[ "$caption" == *a-fir* ]] || { echo "Enter after the drag did not play the dragged entry: caption '$caption'"; cat "$x11_work/player.log"; exit 1; }
 
 # Ctrl+J, a part of a name in another case, Enter: that entry plays, and the caption types out
 # its name.
