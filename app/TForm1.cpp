@@ -297,6 +297,8 @@ void TForm1::BindCommands()
     const std::pair<QKeySequence, std::function<void()>> editKeys[] = {
         {Qt::Key_Delete, [this] { RemoveEntry(ListBox1->ItemIndex()); }},
         {Qt::CTRL | Qt::Key_Z, [this] { UndoListChange(); }},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [this] { RedoListChange(); }},
+        {Qt::CTRL | Qt::Key_Y, [this] { RedoListChange(); }},
         {Qt::CTRL | Qt::Key_J, [this] { JumpToEntry(); }},
         {Qt::CTRL | Qt::Key_T, [this] { ToggleStopAfterCurrent(); }},
         {Qt::CTRL | Qt::Key_I, [this] { ShowTrackInfo(ListBox1->ItemIndex()); }},

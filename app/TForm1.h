@@ -135,11 +135,13 @@ public:
     void PlayEntry(int index);
     void BringToFront();
     void SeekTo(qint64 position); // playback/PositionBar.cpp
-    // Editing the list (playlist/ListEdits.cpp): each is one change that UndoListChange takes back.
+    // Editing the list (playlist/ListEdits.cpp): each is one change that UndoListChange takes back
+    // and RedoListChange makes again.
     void RemoveEntry(int index);
     void RemoveMissingEntries();
     void MoveEntry(int from, int to);
     void UndoListChange();
+    void RedoListChange();
     void ToggleStopAfterCurrent();
     void JumpToEntry();               // playlist/JumpDialog.cpp
     void ShowTrackInfo(int index);    // playlist/TrackInfo.cpp
@@ -316,21 +318,27 @@ private:
     // for none: it plays next, in place of the one after it.
     int m_entryInPlayingPlace = -1;
 
-    // playlist/: what undoes one change of the list (ListEdits.cpp), the latest last.
+    // playlist/: what undoes one change of the list (ListEdits.cpp), the latest last; and what makes
+    // again the changes taken back, the latest taken back last.
     struct ListChange {
-        enum class Kinds { Replaced, Appended, Removed, Moved } Kind;
+        enum class Kinds { Replaced, Appended, Removed, Inserted, Moved } Kind;
         QStringList Paths;          // Replaced: the paths before; Removed: the paths taken out
         QStringList Names;          // and their names
-        QList<int> Rows;            // Removed: the rows taken out, ascending; Moved: from, to
+        QList<int> Rows;            // Removed: the rows taken out, ascending; Inserted: the rows put
+                                    // in, ascending; Moved: from, to
         int CountBefore = 0;        // Appended: the count before
-        int Selected1 = -1;         // the selection of each list before
-        int Selected2 = -1;
+        int Selected = -1;          // the selection before
         int PlayingEntry = -1;      // the playing entry before
         QList<AbsentEntry> Absent;  // the entries absent at the restore, before
     };
     QList<ListChange> m_listChanges;
+    QList<ListChange> m_undoneChanges;
     ListChange ListChangeBefore(ListChange::Kinds kind) const;
+    ListChange RemovalOf(const QList<int>& rows) const;
+    static void KeepChange(QList<ListChange>& changes, ListChange change);
     void KeepListChange(ListChange change);
+    ListChange TakeBack(const ListChange& change);
+    void SelectAfterEdit(int entry);
     void RecordListChange(ListChange::Kinds kind, const std::function<void()>& change);
     void RemoveRows(const QList<int>& rows);
     void MoveRow(int from, int to);

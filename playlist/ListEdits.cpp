@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "platform/controls/TApplication.h"
 #include "playlist/CountText.h"
 
 #include <QScopeGuard>
@@ -8,17 +9,18 @@
 #include <numeric>
 #include <utility>
 
-// Editing the list: taking entries out, moving one, and taking back the latest changes. Both
-// views change together, row for row, each change as one change of the rows however many entries
-// it touches. The track playing is never interrupted: its entry is followed wherever it goes, and
-// when it leaves the list the track plays on and the entry that took its place plays next. Each
-// change first follows a move of the player to the next file, so that the entry followed is the
+// Editing the list: taking entries out, moving one, and taking back the latest changes or making
+// them again. Both views change together, row for row, each change as one change of the rows however
+// many entries it touches. The track playing is never interrupted: its entry is followed wherever it
+// goes, and when it leaves the list the track plays on and the entry that took its place plays next.
+// Each change first follows a move of the player to the next file, so that the entry followed is the
 // one heard.
 
 namespace {
 
-// How many undo steps are kept. Each keeps only what its change took away (a cleared or replaced
-// list is the old list itself, not a copy), so the steps cost little beside the list.
+// How many undo steps are kept, and as many redo steps. Each keeps only what its change took away
+// (a cleared or replaced list is the old list itself, not a copy), so the steps cost little beside
+// the list.
 constexpr qsizetype kUndoSteps = 100;
 
 // The number of the ascending rows that lie before index.
@@ -91,18 +93,36 @@ TForm1::ListChange TForm1::ListChangeBefore(ListChange::Kinds kind) const
         change.Names = ListBox2->Items();
     }
     change.CountBefore = ListBox1->Count();
-    change.Selected1 = ListBox1->ItemIndex();
-    change.Selected2 = ListBox2->ItemIndex();
+    change.Selected = ListBox1->ItemIndex();
     change.PlayingEntry = m_playingEntry;
     change.Absent = m_absentAtRestore;
     return change;
 }
 
+// What takes the rows (ascending) out: they are kept to be put back.
+TForm1::ListChange TForm1::RemovalOf(const QList<int>& rows) const
+{
+    ListChange removal = ListChangeBefore(ListChange::Kinds::Removed);
+    removal.Rows = rows;
+    for (int row : rows) {
+        removal.Paths.append(ListBox1->Item(row));
+        removal.Names.append(ListBox2->Item(row));
+    }
+    return removal;
+}
+
+void TForm1::KeepChange(QList<ListChange>& changes, ListChange change)
+{
+    if (changes.size() == kUndoSteps)
+        changes.removeFirst();
+    changes.append(std::move(change));
+}
+
+// A new change: what was taken back before it can no longer be made again.
 void TForm1::KeepListChange(ListChange change)
 {
-    if (m_listChanges.size() == kUndoSteps)
-        m_listChanges.removeFirst();
-    m_listChanges.append(std::move(change));
+    m_undoneChanges.clear();
+    KeepChange(m_listChanges, std::move(change));
 }
 
 // The rows leave both views. The playing entry, the place of a playing entry taken out before and
@@ -139,18 +159,39 @@ void TForm1::PutBackRows(const QList<int>& rows, const QStringList& paths, const
 }
 
 // The count on its second line, as after opening, adding a folder or dropping, and the number of
-// the playing track where its entry now stands.
+// the playing track where its entry now stands, while the track's number is shown (Stop and the end
+// of the list show the idle texts, which an edit leaves).
 void TForm1::ShowListEdited()
 {
     Label1->SetCaption(CountOnTwoLines(*ListBox1));
-    if (m_playingEntry >= 0)
-        Label3->SetCaption(QStringLiteral("Номер дорожки:\n%1").arg(m_playingEntry + 1));
+    const QString trackNumber = QStringLiteral("Номер дорожки:\n");
+    if (m_playingEntry >= 0 && Label3->Caption().startsWith(trackNumber))
+        Label3->SetCaption(trackNumber + QString::number(m_playingEntry + 1));
+}
+
+// After an edit of ours the selection goes back to the playing entry while a track plays (or stands
+// paused) and its entry is listed, so that what plays next stays what it was; otherwise it is the
+// entry given, the one it was on or the one that took that one's place.
+void TForm1::SelectAfterEdit(int entry)
+{
+    const TMPModes mode = MediaPlayer1.Mode();
+    if (m_playingEntry >= 0 && (mode == TMPModes::mpPlaying || mode == TMPModes::mpPaused))
+        entry = m_playingEntry;
+    ListBox1->SetItemIndex(entry);
+    ListBox2->SetItemIndex(entry);
 }
 
 void TForm1::PlaylistEdited()
 {
-    // The row under the pointer may hold another entry now: its hint is made anew.
+    // The row under the pointer may hold another entry now, or none: the hint prepared goes, and the
+    // next move of the pointer over a row prepares that row's anew.
     HintItemIndex = -1;
+    for (TListBox* list : {ListBox1, ListBox2}) {
+        list->SetHint(QString());
+        list->Tag = -1;
+    }
+    if (TApplication* application = TApplication::Instance())
+        application->CancelHint();
     RequeueNext();
     emit PlaylistChanged();
 }
@@ -204,29 +245,24 @@ void TForm1::StopMissingCheck()
 
 // The rows (ascending) leave the list as one change. The current entry stays current when it
 // stays; otherwise the next entry that stays takes its place (the last, when none comes after).
+// While a track plays, its entry is current again.
 void TForm1::RemoveRows(const QList<int>& rows)
 {
     FollowPlayer();
     if (rows.isEmpty())
         return;
-    ListChange undo = ListChangeBefore(ListChange::Kinds::Removed);
-    undo.Rows = rows;
-    for (int row : rows) {
-        undo.Paths.append(ListBox1->Item(row));
-        undo.Names.append(ListBox2->Item(row));
-    }
-    const int selected = undo.Selected1;
+    ListChange undo = RemovalOf(rows);
+    const int selected = undo.Selected;
     TakeOutRows(rows);
     KeepListChange(std::move(undo));
-    const int current = selected < 0 ? -1 : std::min(selected - RowsBefore(rows, selected), ListBox1->Count() - 1);
-    ListBox1->SetItemIndex(current);
-    ListBox2->SetItemIndex(current);
+    SelectAfterEdit(selected < 0 ? -1 : std::min(selected - RowsBefore(rows, selected), ListBox1->Count() - 1));
     ShowListEdited();
     PlaylistEdited();
 }
 
 // The entry at from takes the place of the entry at to; the entries between close up. The current
-// entry and the playing entry stay what they were, wherever they now stand.
+// entry and the playing entry stay what they were, wherever they now stand (while a track plays, its
+// entry is current again).
 void TForm1::MoveEntry(int from, int to)
 {
     FollowPlayer();
@@ -235,11 +271,10 @@ void TForm1::MoveEntry(int from, int to)
         return;
     ListChange undo = ListChangeBefore(ListChange::Kinds::Moved);
     undo.Rows = {from, to};
-    const int current = AfterMove(undo.Selected1, from, to);
+    const int current = AfterMove(undo.Selected, from, to);
     KeepListChange(std::move(undo));
     MoveRow(from, to);
-    ListBox1->SetItemIndex(current);
-    ListBox2->SetItemIndex(current);
+    SelectAfterEdit(current);
     ShowListEdited();
     PlaylistEdited();
 }
@@ -260,15 +295,27 @@ void TForm1::MoveRow(int from, int to)
     }
 }
 
-// Takes back the latest change of the list: the entries, both selections and the entries absent at
-// the restore are again what they were before it. The track playing plays on; its entry is
-// followed, and comes back when the change had taken it out.
+// Takes back the latest change of the list; redo makes it again, until a new change is made.
 void TForm1::UndoListChange()
 {
     FollowPlayer();
-    if (m_listChanges.isEmpty())
-        return;
-    const ListChange change = m_listChanges.takeLast();
+    if (!m_listChanges.isEmpty())
+        KeepChange(m_undoneChanges, TakeBack(m_listChanges.takeLast()));
+}
+
+void TForm1::RedoListChange()
+{
+    FollowPlayer();
+    if (!m_undoneChanges.isEmpty())
+        KeepChange(m_listChanges, TakeBack(m_undoneChanges.takeLast()));
+}
+
+// Puts the list back as it was before the change: the entries, the selection and the entries absent
+// at the restore. The track playing plays on; its entry is followed, and comes back when the change
+// had taken it out. Returns what takes this back in turn.
+TForm1::ListChange TForm1::TakeBack(const ListChange& change)
+{
+    ListChange reverse = ListChangeBefore(change.Kind);
     switch (change.Kind) {
     case ListChange::Kinds::Replaced:
         StopMissingCheck();
@@ -277,13 +324,20 @@ void TForm1::UndoListChange()
         m_entryInPlayingPlace = -1;
         m_playingEntry = change.Paths.value(change.PlayingEntry) == MediaPlayer1.FileName ? change.PlayingEntry : -1;
         break;
-    case ListChange::Kinds::Appended: {
-        QList<int> added(std::max(ListBox1->Count() - change.CountBefore, 0));
-        std::iota(added.begin(), added.end(), change.CountBefore);
+    case ListChange::Kinds::Appended:
+    case ListChange::Kinds::Inserted: {
+        QList<int> added = change.Rows;
+        if (change.Kind == ListChange::Kinds::Appended) {
+            added.resize(std::max(ListBox1->Count() - change.CountBefore, 0));
+            std::iota(added.begin(), added.end(), change.CountBefore);
+        }
+        reverse = RemovalOf(added);
         TakeOutRows(added);
         break;
     }
     case ListChange::Kinds::Removed:
+        reverse.Kind = ListChange::Kinds::Inserted;
+        reverse.Rows = change.Rows;
         PutBackRows(change.Rows, change.Paths, change.Names);
         if (m_playingEntry < 0 && std::binary_search(change.Rows.begin(), change.Rows.end(), change.PlayingEntry)
             && ListBox1->Item(change.PlayingEntry) == MediaPlayer1.FileName) {
@@ -292,18 +346,20 @@ void TForm1::UndoListChange()
         }
         break;
     case ListChange::Kinds::Moved:
+        reverse.Rows = {change.Rows[1], change.Rows[0]};
         MoveRow(change.Rows[1], change.Rows[0]);
         break;
     }
     m_absentAtRestore = change.Absent;
-    ListBox1->SetItemIndex(change.Selected1);
-    ListBox2->SetItemIndex(change.Selected2);
-    // After a clear the track stands stopped with the idle texts: only the count comes back.
+    SelectAfterEdit(change.Selected);
+    // A list cleared or opened shows only its count: after a clear the track stands stopped with the
+    // idle texts.
     if (change.Kind == ListChange::Kinds::Replaced)
         Label1->SetCaption(CountOnTwoLines(*ListBox1));
     else
         ShowListEdited();
     PlaylistEdited();
+    return reverse;
 }
 
 void TForm1::ToggleStopAfterCurrent()

@@ -26,6 +26,9 @@ void TForm1::ShowListMenu(int row, QPoint at)
         ->setEnabled(ListBox1->Count() > 0 && m_checkedRows.isEmpty());
     add(QStringLiteral("Отменить последнее изменение"), Qt::CTRL | Qt::Key_Z, [this] { UndoListChange(); })
         ->setEnabled(!m_listChanges.isEmpty());
+    QAction* redo = add(QStringLiteral("Повторить отменённое изменение"), {}, [this] { RedoListChange(); });
+    redo->setShortcuts(QList<QKeySequence> {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y});
+    redo->setEnabled(!m_undoneChanges.isEmpty());
     menu->addSeparator();
     QAction* stopAfter = add(QStringLiteral("Остановить после этой песни"), Qt::CTRL | Qt::Key_T,
                              [this] { ToggleStopAfterCurrent(); });

@@ -21,6 +21,7 @@
 
 Q_DECLARE_METATYPE(std::function<void(TForm1&)>)
 Q_DECLARE_METATYPE(TrackFacts)
+Q_DECLARE_METATYPE(std::function<void(WindowFixture&)>)
 
 namespace {
 
@@ -107,6 +108,50 @@ QAction* ActionNamed(QMenu& menu, const QString& text)
     return nullptr;
 }
 
+// The entries a … f, as /music/a.mp3 … /music/f.mp3.
+QStringList Lettered(const QString& letters)
+{
+    QStringList paths;
+    for (QChar letter : letters)
+        paths << QStringLiteral("/music/%1.mp3").arg(letter);
+    return paths;
+}
+
+// The visible list, where the user's pointer and keys go.
+TListBox& ShownList(TForm1& window)
+{
+    return window.ListBox2->isVisible() ? *window.ListBox2 : *window.ListBox1;
+}
+
+// A left click on a row, as the user makes it.
+void ClickRow(TForm1& window, int row)
+{
+    TListBox& list = ShownList(window);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.ItemRect(row).center());
+}
+
+void PressKeys(TForm1& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&ShownList(window), key, modifiers);
+}
+
+// The left button pressed on a row, the pointer moved over the rows in steps, and let go over
+// another row.
+void DragRow(TForm1& window, int from, int to)
+{
+    TListBox& list = ShownList(window);
+    QWidget* area = list.viewport();
+    const QPoint start = list.ItemRect(from).center();
+    const QPoint end = list.ItemRect(to).center();
+    QTest::mousePress(area, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = start + (end - start) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &move);
+    }
+    QTest::mouseRelease(area, Qt::LeftButton, {}, end);
+}
+
 } // namespace
 
 class ListEditsTest : public QObject {
@@ -139,6 +184,13 @@ private slots:
     void trackInformationDroppedWhenTheWindowCloses();
     void seekBarHintTellsTheTimes();
     void rowsMenuActsOnItsRow();
+    void editsKeepWhatPlaysNext_data();
+    void editsKeepWhatPlaysNext();
+    void dragSelectsTheDraggedEntry();
+    void editAfterStopLeavesTheIdleTexts();
+    void listHintGoesWithItsRow_data();
+    void listHintGoesWithItsRow();
+    void redoTakesBackEachUndo();
 };
 
 void ListEditsTest::removeKeepsCurrentAndPlayingEntries_data()
@@ -148,10 +200,12 @@ void ListEditsTest::removeKeepsCurrentAndPlayingEntries_data()
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("selectedAfter");
     QTest::addColumn<int>("playingAfter");
-    QTest::newRow("an entry after both") << 1 << 2 << 4 << 2 << 1;
-    QTest::newRow("an entry before both") << 3 << 4 << 0 << 3 << 2;
-    QTest::newRow("the current entry: the next takes its place") << 1 << 3 << 3 << 3 << 1;
-    QTest::newRow("the last entry, current: the one before is current") << 1 << 5 << 5 << 4 << 1;
+    // While a track plays, its entry is current after the removal; the playing entry taken out, the
+    // entry that took its place is.
+    QTest::newRow("an entry after both") << 1 << 2 << 4 << 1 << 1;
+    QTest::newRow("an entry before both") << 3 << 4 << 0 << 2 << 2;
+    QTest::newRow("the current entry") << 1 << 3 << 3 << 1 << 1;
+    QTest::newRow("the last entry, current") << 1 << 5 << 5 << 1 << 1;
     QTest::newRow("the playing entry") << 2 << 2 << 2 << 2 << -1;
     QTest::newRow("nothing selected") << -1 << -1 << 0 << -1 << -1;
 }
@@ -223,11 +277,11 @@ void ListEditsTest::moveKeepsCurrentAndPlayingEntries_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<int>("playingAfter");
     QTest::addColumn<int>("selectedAfter");
-    // Entry 1 plays and entry 3 is current.
-    QTest::newRow("the playing entry down") << 1 << 4 << "023415" << 4 << 2;
-    QTest::newRow("the current entry up") << 3 << 0 << "301245" << 2 << 0;
-    QTest::newRow("another entry across both") << 5 << 0 << "501234" << 2 << 4;
-    QTest::newRow("an entry after both") << 4 << 5 << "012354" << 1 << 3;
+    // Entry 1 plays and entry 3 is current: after the move the playing entry is current.
+    QTest::newRow("the playing entry down") << 1 << 4 << "023415" << 4 << 4;
+    QTest::newRow("the current entry up") << 3 << 0 << "301245" << 2 << 2;
+    QTest::newRow("another entry across both") << 5 << 0 << "501234" << 2 << 2;
+    QTest::newRow("an entry after both") << 4 << 5 << "012354" << 1 << 1;
 }
 
 void ListEditsTest::moveKeepsCurrentAndPlayingEntries()
@@ -268,6 +322,9 @@ void ListEditsTest::undoRestoresEachStepExactly()
     }
     AddEntries(window, paths);
     window.PlayEntry(5000);
+    // Stopped, so that the selection stays where the user put it (while a track plays, an edit
+    // makes its entry current).
+    window.Stop();
     window.ListBox1->SetItemIndex(70000);
     window.ListBox2->SetItemIndex(70000);
 
@@ -356,12 +413,12 @@ void ListEditsTest::removeMissingEntriesTakesOutOnlyTheGoneFiles()
     QCOMPARE(changes.size(), 1);
     VerifyViewsInStep(window);
     QCOMPARE(window.PlayingEntry(), 1);
-    // The current entry was gone: the next that stayed is current.
+    // The playing entry is current.
     QCOMPARE(window.ListBox1->ItemIndex(), 1);
     QCOMPARE(window.Label1->Caption(), "Песен:\n2");
 
     window.UndoListChange();
-    QCOMPARE(StateOf(window), start);
+    QCOMPARE(StateOf(window), (ListState {start.Paths, start.Names, 3, 3, 3}));
 }
 
 // The list is edited while its files are looked for: only entries that were checked, found missing
@@ -790,6 +847,234 @@ void ListEditsTest::rowsMenuActsOnItsRow()
     QVERIFY(!ActionNamed(*menu, "Убрать из плейлиста")->isEnabled());
     QVERIFY(ActionNamed(*menu, "Убрать отсутствующие файлы")->isEnabled());
     menu->close();
+}
+
+// Entries a … f, d played (playing, or stopped since). Each edit as the user makes it: a click on
+// the row and Delete, a drag, the keys. While a track plays, what plays next stays what it was; while
+// stopped, the selection stays on the entry it was on, and a clicked row taken out leaves its place
+// to the entry after it. Shown: what Next plays, and what the end of the track plays (stopped: the
+// end of the track Play starts).
+void ListEditsTest::editsKeepWhatPlaysNext_data()
+{
+    using Edit = std::function<void(WindowFixture&)>;
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("end");
+    const auto removeClicked = [](int row) {
+        return Edit([row](WindowFixture& f) {
+            ClickRow(*f.window, row);
+            PressKeys(*f.window, Qt::Key_Delete);
+        });
+    };
+    const Edit removeMissing([](WindowFixture& f) {
+        f.window->RemoveMissingEntries();
+        QVERIFY(f.existence.AnswerWith({true, false, true, true, false, true}));
+    });
+    const auto drag = [](int from, int to) { return Edit([=](WindowFixture& f) { DragRow(*f.window, from, to); }); };
+    const Edit undo([=](WindowFixture& f) {
+        removeClicked(4)(f);
+        PressKeys(*f.window, Qt::Key_Z, Qt::ControlModifier);
+    });
+    const Edit redo([=](WindowFixture& f) {
+        undo(f);
+        PressKeys(*f.window, Qt::Key_Y, Qt::ControlModifier);
+    });
+    const struct {
+        const char* name;
+        Edit edit;
+        const char* order;
+        const char* playing[2]; // next, end, with d playing
+        const char* stopped[2]; // next, end, stopped on d
+    } rows[] = {
+        {"remove above the playing row", removeClicked(1), "acdef", {"e", "e"}, {"d", "d"}},
+        {"remove the playing row", removeClicked(3), "abcef", {"e", "e"}, {"e", "f"}},
+        {"remove below the playing row", removeClicked(4), "abcdf", {"f", "f"}, {"a", "a"}},
+        {"remove the last row", removeClicked(5), "abcde", {"e", "e"}, {"a", "a"}},
+        {"remove missing", removeMissing, "acdf", {"f", "f"}, {"f", "f"}},
+        {"move up across the playing row", drag(4, 1), "aebcdf", {"f", "f"}, {"b", "b"}},
+        {"move down across the playing row", drag(1, 4), "acdebf", {"e", "e"}, {"f", "f"}},
+        {"undo", undo, "abcdef", {"e", "e"}, {"f", "f"}},
+        {"redo", redo, "abcdf", {"f", "f"}, {"a", "a"}},
+    };
+    for (const auto& row : rows) {
+        QTest::addRow("%s, playing", row.name) << row.edit << false << row.order << row.playing[0] << row.playing[1];
+        QTest::addRow("%s, stopped", row.name) << row.edit << true << row.order << row.stopped[0] << row.stopped[1];
+    }
+}
+
+void ListEditsTest::editsKeepWhatPlaysNext()
+{
+    QFETCH(std::function<void(WindowFixture&)>, edit);
+    QFETCH(bool, stopped);
+    QFETCH(QString, order);
+    QFETCH(QString, next);
+    QFETCH(QString, end);
+    for (const bool byNext : {true, false}) {
+        WindowFixture fixture;
+        TForm1& window = *fixture.window;
+        AddEntries(window, Lettered("abcdef"));
+        ShowReady(window);
+        window.PlayEntry(3);
+        if (stopped)
+            window.Stop();
+
+        edit(fixture);
+        QCOMPARE(window.ListBox1->Items(), Lettered(order));
+        VerifyViewsInStep(window);
+        QCOMPARE(window.ListBox2->ItemIndex(), window.ListBox1->ItemIndex());
+
+        fixture.player.Calls.clear();
+        if (byNext) {
+            window.Next();
+            QCOMPARE(fixture.player.Calls.filter("Open "), QStringList {"Open " + Lettered(next).first()});
+        } else {
+            if (stopped)
+                window.Play();
+            fixture.player.FinishMediaIntoNextFile();
+            ClockBeat(window);
+            QCOMPARE(fixture.player.FileName, Lettered(end).first());
+            QCOMPARE(window.ListBox1->Item(window.PlayingEntry()), Lettered(end).first());
+        }
+    }
+}
+
+// The left button pressed on a row selects it, as a click does; the drag and the release select
+// nothing more, and the dragged entry stays selected where it lands: Enter plays it.
+void ListEditsTest::dragSelectsTheDraggedEntry()
+{
+    for (const bool pathView : {false, true}) {
+        SixEntries fixture(-1, 4);
+        TForm1& window = *fixture.window;
+        if (pathView)
+            window.TogglePathView();
+        ShowReady(window);
+        TListBox& list = ShownList(window);
+        list.setFocus(Qt::MouseFocusReason);
+        const QSignalSpy clicks(&list, &TListBox::Click);
+
+        DragRow(window, 0, 2);
+        QCOMPARE(window.ListBox1->Items(), (QStringList {"/music/1.mp3", "/music/2.mp3", "/music/0.mp3", "/music/3.mp3", "/music/4.mp3", "/music/5.mp3"}));
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(window.ListBox1->ItemIndex(), 2);
+        QCOMPARE(window.ListBox2->ItemIndex(), 2);
+        PressKeys(window, Qt::Key_Return);
+        QCOMPARE(fixture.player.Calls.filter("Open "), QStringList {"Open /music/0.mp3"});
+    }
+}
+
+// Stop shows the idle texts: an edit after it leaves them so. While paused the number follows the
+// playing entry.
+void ListEditsTest::editAfterStopLeavesTheIdleTexts()
+{
+    const std::function<void(TForm1&)> edits[] = {
+        [](TForm1& w) { w.RemoveEntry(0); },
+        [](TForm1& w) { w.MoveEntry(5, 0); },
+        [](TForm1& w) {
+            w.RemoveEntry(4);
+            w.UndoListChange();
+        },
+    };
+    for (const auto& edit : edits) {
+        SixEntries fixture(2, 2);
+        TForm1& window = *fixture.window;
+        window.Stop();
+        edit(window);
+        QCOMPARE(window.Label3->Caption(), "№ дорожки:");
+        QCOMPARE(window.Label2->Caption(), "------");
+    }
+    SixEntries fixture(2, 2);
+    TForm1& window = *fixture.window;
+    window.Pause();
+    window.RemoveEntry(0);
+    QCOMPARE(window.Label3->Caption(), "Номер дорожки:\n2");
+}
+
+// The pointer rests on row 1 of the name view, its hint prepared; the list changes, and the
+// pointer moves again at the same place: the hint is that of the entry now there, or none where no
+// row is left.
+void ListEditsTest::listHintGoesWithItsRow_data()
+{
+    QTest::addColumn<std::function<void(WindowFixture&)>>("edit");
+    QTest::addColumn<QString>("hint");
+    using Edit = std::function<void(WindowFixture&)>;
+    QTest::newRow("cleared") << Edit([](WindowFixture& f) { f.window->ClearPlaylist(); }) << "";
+    QTest::newRow("a shorter list opened") << Edit([](WindowFixture& f) {
+        f.dialogs.OpenAnswers.push_back(QStringList {"/other/x.mp3"});
+        f.window->Open();
+    }) << "";
+    QTest::newRow("the entry above removed") << Edit([](WindowFixture& f) { f.window->RemoveEntry(0); }) << "/music/2.mp3";
+}
+
+void ListEditsTest::listHintGoesWithItsRow()
+{
+    QFETCH(std::function<void(WindowFixture&)>, edit);
+    QFETCH(QString, hint);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    AddEntries(window, Paths(3));
+    ShowReady(window);
+    const QPoint onRow1 = window.ListBox2->ItemRect(1).center();
+    window.ListBox2MouseMove(onRow1.x(), onRow1.y());
+    QCOMPARE(window.ListBox2->Hint(), "/music/1.mp3");
+
+    edit(fixture);
+    window.ListBox2MouseMove(onRow1.x(), onRow1.y());
+    QCOMPARE(window.ListBox2->Hint(), hint);
+}
+
+// Each change taken back is made again by redo, in turn, by Ctrl+Shift+Z, Ctrl+Y or the rows' menu,
+// to exactly the state after it; a new change after an undo leaves nothing to redo.
+void ListEditsTest::redoTakesBackEachUndo()
+{
+    SixEntries fixture(-1, 2);
+    TForm1& window = *fixture.window;
+    ShowReady(window);
+    const auto redoInMenu = [&]() -> QAction* {
+        window.ShowListMenu(0, window.mapToGlobal(QPoint(50, 50)));
+        QMenu* menu = ShownListMenu();
+        return menu ? ActionNamed(*menu, "Повторить отменённое изменение") : nullptr;
+    };
+    const std::function<void()> redoes[] = {
+        [&] { PressKeys(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+        [&] { PressKeys(window, Qt::Key_Y, Qt::ControlModifier); },
+        [&] {
+            QAction* redo = redoInMenu();
+            QVERIFY(redo);
+            QVERIFY(redo->isEnabled());
+            redo->trigger();
+            ShownListMenu()->close();
+        },
+    };
+
+    QList<ListState> after;
+    window.RemoveEntry(1);
+    after << StateOf(window);
+    window.MoveEntry(4, 0);
+    after << StateOf(window);
+    window.ClearPlaylist();
+    after << StateOf(window);
+    for (int step = 0; step < 3; ++step)
+        PressKeys(window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.ListBox1->Items(), Paths(6));
+    for (int step = 0; step < 3; ++step) {
+        redoes[step]();
+        QCOMPARE(StateOf(window), after[step]);
+        VerifyViewsInStep(window);
+    }
+
+    // Undone twice, then a new change: nothing is left to redo.
+    PressKeys(window, Qt::Key_Z, Qt::ControlModifier);
+    PressKeys(window, Qt::Key_Z, Qt::ControlModifier);
+    window.RemoveEntry(0);
+    const ListState edited = StateOf(window);
+    PressKeys(window, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(StateOf(window), edited);
+    QAction* redo = redoInMenu();
+    QVERIFY(redo);
+    QVERIFY(!redo->isEnabled());
+    ShownListMenu()->close();
 }
 
 PLAYER_TEST_MAIN(ListEditsTest)
