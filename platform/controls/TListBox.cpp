@@ -10,7 +10,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <utility>
 
 // The rows of one list: a plain string list, appended in batches so that a large playlist is
 // announced to the view once, not row by row.
@@ -285,24 +284,17 @@ void TListBox::mouseMoveEvent(QMouseEvent* event)
     viewport()->update();
 }
 
-// The release that ends a drag selects nothing: the press selected the dragged row, and it stays
-// selected as the row moves.
 void TListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool left = event->button() == Qt::LeftButton;
-    const int from = left ? std::exchange(m_pressedRow, -1) : -1;
-    const int to = left ? std::exchange(m_dropRow, -1) : -1;
-    if (to < 0) {
-        QListView::mouseReleaseEvent(event);
-        return;
+    const int from = m_pressedRow;
+    const int to = m_dropRow;
+    if (event->button() == Qt::LeftButton) {
+        m_pressedRow = -1;
+        m_dropRow = -1;
+        viewport()->update();
     }
-    viewport()->update();
-    const int selected = ItemIndex();
-    m_selectingFromCode = true;
     QListView::mouseReleaseEvent(event);
-    m_selectingFromCode = false;
-    SetItemIndex(selected);
-    if (to != from)
+    if (event->button() == Qt::LeftButton && to >= 0 && to != from)
         emit RowDragged(from, to);
 }
 
