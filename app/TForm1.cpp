@@ -183,6 +183,26 @@ void TForm1::BindEvents()
     // follows that one is decided while it plays.
     MediaPlayer1.OnMovedToNextFile = Guarded(this, &TForm1::FollowPlayer);
 
+    // What follows the playing track is derived from the list's rows and the selected entry: any
+    // change of either, whatever made it (an edit, a way in from outside, the path/name switch),
+    // has it decided again, once for a whole burst of changes, as soon as the window's thread is
+    // free. A change of the rows also makes random order draw anew, from the list as it now is.
+    auto* decideNext = new QTimer(this);
+    decideNext->setSingleShot(true);
+    decideNext->setInterval(0);
+    connect(decideNext, &QTimer::timeout, this, Guarded(this, &TForm1::RequeueNext));
+    const auto selectionChanged = [decideNext] { decideNext->start(); };
+    const auto rowsChanged = [this, decideNext] {
+        m_randomPick = -1;
+        decideNext->start();
+    };
+    QAbstractItemModel* rows = ListBox1->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, decideNext, rowsChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, decideNext, rowsChanged);
+    connect(rows, &QAbstractItemModel::rowsMoved, decideNext, rowsChanged);
+    connect(rows, &QAbstractItemModel::modelReset, decideNext, rowsChanged);
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, decideNext, selectionChanged);
+
     // The picture buttons' handlers, null where a button has none.
     using Handler = void (TForm1::*)();
     struct PictureHandlers {

@@ -97,11 +97,14 @@ void TForm1::MT1Timer()
     }
 }
 
+// The player gives back the file it holds to join: while the thumb is held, the track is not to
+// move on.
 void TForm1::Image6MouseDown()
 {
     Image66->show();
     ShowPressedImage(Image6);
     ThumbDragging = true;
+    RequeueNext();
 }
 
 // x is the pointer's place in the thumb: the thumb's centre follows the pointer while the pointer
@@ -116,14 +119,20 @@ void TForm1::Image6MouseMove(int x)
         MoveToLeft(*Image6, Image6->x() + x - Image6->width() / 2);
 }
 
-// The track plays on from where the thumb was let go, whatever it did before.
+// The track plays on from where the thumb was let go, whatever it did before, even from its end,
+// and what follows it is decided again. The player may have been moving on to the next file just
+// as the thumb was pressed, and have given the track up when that file was taken back: the track
+// is then opened again, to play from the thumb.
 void TForm1::Image6MouseUp()
 {
     Image66->hide();
     ShowReleasedImage(Image6);
     ThumbDragging = false;
+    if (MediaPlayer1.Mode() == TMPModes::mpNotReady && MediaPlayer1.EndReached())
+        MediaPlayer1.Open();
     MediaPlayer1.Pause();
     PlayFromThumb();
+    RequeueNext();
 }
 
 // A click on the bar. Before its left end the selected entry starts anew; elsewhere the thumb's

@@ -59,15 +59,17 @@ void TForm1::NextTrack()
 }
 
 // The entry NextTrack goes to: the one after the selected entry, after the last the first; with
-// random order, one drawn at random when the playing entry started, kept until it no longer fits
-// the list. -1 while the list is empty.
+// random order, one drawn at random from the whole list. The draw is kept while the list stays as
+// it was, so that the entry handed to the player ahead is the one Next plays; any change of the
+// list's rows draws anew (BindEvents), so the draw is always one from the list as it stands.
+// -1 while the list is empty.
 int TForm1::NextEntry()
 {
     const int count = ListBox1->Count();
     if (count == 0)
         return -1;
     if (RandomOrder) {
-        if (m_randomPick < 0 || m_randomPick >= count)
+        if (m_randomPick < 0)
             m_randomPick = RandomIndex(count);
         return m_randomPick;
     }
@@ -92,13 +94,16 @@ TForm1::AfterTrack TForm1::WhatFollowsTrack() const
 }
 
 // Decides again what the player is to join to the end of the open track, and tells it. Called
-// after everything that can change the decision: an entry starting, the selection, the play modes,
-// the list's entries. Cheap when nothing has changed: the player keeps a file it already holds.
-// A join to the file decided before is shown first, as that decision, before it is replaced.
+// after everything that can change the decision: an entry starting, the play modes, the thumb
+// pressed and let go; and, once for each burst of changes, after any change of the list's rows or
+// of its selection, whatever made it (BindEvents). Cheap when nothing has changed: the player
+// keeps a file it already holds. A join to the file decided before is shown first, as that
+// decision, before it is replaced. While the user holds the thumb, nothing is joined: the clock
+// applies no end rule then, and the track waits at its end for the thumb to be let go.
 void TForm1::RequeueNext()
 {
     FollowPlayer();
-    m_queued = MediaPlayer1.FileName.isEmpty() ? AfterTrack::Nothing : WhatFollowsTrack();
+    m_queued = MediaPlayer1.FileName.isEmpty() || ThumbDragging ? AfterTrack::Nothing : WhatFollowsTrack();
     m_queuedEntry = m_queued == AfterTrack::NextEntry ? NextEntry() : -1;
     if (m_queued == AfterTrack::NextEntry && m_queuedEntry < 0)
         m_queued = AfterTrack::Nothing;

@@ -71,12 +71,15 @@ const MpvOptions& PlayerOptions()
         // virtual X server or without graphics drivers; the gpu output refuses it otherwise, and
         // the engine falls back to a slow output after half a second of probing.
         {"gpu-sw", "yes"},
-        // The player's own name, not the engine's: the sound server lists the stream as Brovex
-        // Player's, and the stream and the video window carry the entry's name (the media title,
-        // set for each file) without " - mpv". The window's X instance name is the player's
-        // id; its class, which the engine names "mpv" whatever it is told, and its icon are made
-        // the player's by the window system (WindowSystem::NameEngineWindowsForThePlayer).
-        {"audio-client-name", "Brovex Player"},
+        // The player's own names, not the engine's. The engine gives its sound client name to
+        // the sound server as the stream's icon name too, so that name is the player's id, the
+        // name of its icon; the server is told the player's name over it (DescribeSoundToTheServer)
+        // and lists the stream as Brovex Player's. The stream and the video window carry the
+        // entry's name (the media title, set for each file) without " - mpv". The window's X
+        // instance name is the player's id; its class, which the engine names "mpv" whatever it
+        // is told, and its icon are made the player's by the window system
+        // (WindowSystem::NameEngineWindowsForThePlayer).
+        {"audio-client-name", "org.brovex.Player"},
         {"title", "${media-title}"},
         {"x11-name", "org.brovex.Player"},
         // The video window's keys reach the engine, which has only the player's bindings
@@ -95,11 +98,13 @@ const MpvOptions& PlayerOptions()
     return options;
 }
 
-// What the sound server learns of the player beyond its name, through the client properties
-// PulseAudio's library reads from the environment (PULSE_PROP) whenever the engine opens its sound
-// output: the application's id and icon (the desktop entry's), and what the sound is for, "music"
-// or "video", so that a desktop's policies (ducking music for a call, say) treat it rightly. A
-// PULSE_PROP of the user's own is left as it is.
+// What the sound server learns of the player, through the client properties PulseAudio's library
+// reads from the environment (PULSE_PROP_OVERRIDE, which takes the place of what the engine set)
+// whenever the engine opens its sound output: the application's name (in place of the engine's
+// client name, the icon's), its id and icon (the desktop entry's), and what the sound is for,
+// "music" or "video", so that a desktop's policies (ducking music for a call, say) treat it
+// rightly. Client properties of the user's own, in PULSE_PROP or PULSE_PROP_OVERRIDE, are left
+// as they are.
 //
 // The role changes with the file while the engine's threads may be reading the environment, where
 // setenv is not safe: it may move the list of variables, or the text, that a reader is going
@@ -114,15 +119,16 @@ const MpvOptions& PlayerOptions()
 // its sound is heard when it is joined), sent after they are written, unless the output is known
 // to be another than PulseAudio's. libmpv hands commands over under a lock, so the engine opens
 // that output after the writing, and the output it keeps is told the whole new role.
-char g_pulseProp[] = "PULSE_PROP=application.id='org.brovex.Player' application.icon_name='org.brovex.Player' "
-                     "media.role='music'";
+char g_pulseProp[] = "PULSE_PROP_OVERRIDE=application.name='Brovex Player' application.id='org.brovex.Player' "
+                     "application.icon_name='org.brovex.Player' media.role='music'";
 // The role: the last five letters, before the closing quote.
 char* const g_roleLetters = g_pulseProp + sizeof(g_pulseProp) - sizeof("music'");
 
 // Makes PULSE_PROP the player's, once, unless the user has one; whether it is the player's.
 bool DescribeSoundToTheServer()
 {
-    static const bool ours = !qEnvironmentVariableIsSet("PULSE_PROP") && putenv(g_pulseProp) == 0;
+    static const bool ours = !qEnvironmentVariableIsSet("PULSE_PROP") && !qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE")
+        && putenv(g_pulseProp) == 0;
     return ours;
 }
 

@@ -23,6 +23,10 @@ private slots:
     void commandBeforeTheWindowFollowsActsOnTheEntryHeard_data();
     void commandBeforeTheWindowFollowsActsOnTheEntryHeard();
     void randomPickIsKeptUntilItPlays();
+    void randomDrawCountsEntriesAddedWhileTheTrackPlays();
+    void anyChangeOfTheRowsOrTheSelectionDecidesAgain_data();
+    void anyChangeOfTheRowsOrTheSelectionDecidesAgain();
+    void nothingIsJoinedWhileTheThumbIsHeld();
     void nextFileThatCannotBeOpenedFailsAsToday();
 };
 
@@ -206,6 +210,114 @@ void GaplessTest::randomPickIsKeptUntilItPlays()
         QCOMPARE(player.FileName, queued);
         QCOMPARE(window.ListBox1->Item(window.ListBox1->ItemIndex()), queued);
     }
+}
+
+// With random order, what follows is drawn from the whole list as it is when the track ends:
+// entries added while the track plays count. One entry plays and nine more are dropped on the
+// window; then the track ends, by itself or by Next. A draw kept from the start of the track gives
+// the first entry every time; over 200 ends every one of the ten must come, which a fair draw
+// fails to do with a chance of 10 * 0.9^200, below one in a billion.
+void GaplessTest::randomDrawCountsEntriesAddedWhileTheTrackPlays()
+{
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        files.append(folder.filePath(QStringLiteral("%1.mp3").arg(i)));
+        QFile file(files.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    window.SetRandomOrder(true);
+    QSet<QString> heard;
+    for (int end = 0; end < 200; ++end) {
+        window.ClearPlaylist();
+        window.WMDropFiles({files[0]});
+        window.PlayEntry(0);
+        window.WMDropFiles(files.mid(1));
+        QCoreApplication::processEvents();
+        if (end % 2 == 0) {
+            player.FinishMediaIntoNextFile();
+            ClockBeat(window);
+        } else {
+            window.Next();
+        }
+        heard.insert(player.FileName);
+    }
+    QCOMPARE(heard.size(), files.size());
+}
+
+// The list's rows and its selection changed by any code, not only by the operations that ask for
+// it: what follows the track is decided again once the window's thread is free.
+enum class Change { SelectionFromCode, RowsAdded, RowMoved, RowsReplaced };
+
+void GaplessTest::anyChangeOfTheRowsOrTheSelectionDecidesAgain_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("nextFile");
+    QTest::newRow("another row selected") << Change::SelectionFromCode << kTracks[0];
+    QTest::newRow("a row added after the playing one") << Change::RowsAdded << QStringLiteral("/music/x.mp3");
+    QTest::newRow("the next row moved away") << Change::RowMoved << kTracks[2];
+    QTest::newRow("the rows replaced") << Change::RowsReplaced << QStringLiteral("/music/y.mp3");
+}
+
+void GaplessTest::anyChangeOfTheRowsOrTheSelectionDecidesAgain()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, nextFile);
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    AddEntries(window, kTracks);
+    window.PlayEntry(0);
+    QCOMPARE(fixture.player.NextFile, kTracks[1]);
+    switch (change) {
+    case Change::SelectionFromCode:
+        window.ListBox1->SetItemIndex(2);
+        break;
+    case Change::RowsAdded:
+        window.ListBox1->InsertRows({1}, {"/music/x.mp3"});
+        break;
+    case Change::RowMoved:
+        window.ListBox1->MoveRow(1, 2);
+        break;
+    case Change::RowsReplaced:
+        window.ListBox1->SetItems({kTracks[0], "/music/y.mp3"});
+        window.ListBox1->SetItemIndex(0);
+        break;
+    }
+    QTRY_COMPARE(fixture.player.NextFile, nextFile);
+}
+
+// While the user holds the thumb, the player is given nothing to join: the track stops at its end,
+// the window stays on it, and letting go plays it from the thumb, with the next file given again.
+void GaplessTest::nothingIsJoinedWhileTheThumbIsHeld()
+{
+    WindowFixture fixture;
+    TForm1& window = *fixture.window;
+    FakeMediaPlayer& player = fixture.player;
+    AddEntries(window, kTracks);
+    window.PlayEntry(0);
+    ClockBeat(window);
+    QTest::mousePress(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    QCOMPARE(player.NextFile, QString());
+    // Nothing changes that while the thumb is held.
+    window.SetRepeatMode(Repeat::List);
+    window.ListBox2->SetItemIndex(1);
+    window.ListBox2Click();
+    QCoreApplication::processEvents();
+    QCOMPARE(player.NextFile, QString());
+
+    player.FinishMediaIntoNextFile();
+    ClockBeat(window);
+    QCOMPARE(player.FileName, kTracks[0]);
+    QCOMPARE(window.Label3->Caption(), QStringLiteral("Номер дорожки:\n1"));
+    player.Calls.clear();
+    QTest::mouseRelease(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    QCOMPARE(player.Calls, QStringList({"Pause", "Seek 0", "Play"}));
+    QCOMPARE(player.FileName, kTracks[0]);
+    QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+    QCOMPARE(player.NextFile, kTracks[2]);
 }
 
 // A next file that cannot be opened is not joined: the track ends, and the next tick opens it as

@@ -1,7 +1,8 @@
 // The window over the real engine, playing to a PulseAudio server of the test's own: the sound
 // server learns what each file's sound is for, "video" for a file with a picture and "music" for
 // the rest, whichever way the player moves from file to file, while two songs joined without a gap
-// keep playing into the same stream.
+// keep playing into the same stream. Each stream carries the player's name and the name of its
+// icon.
 //
 // The songs are MP3 like the videos' sound, so the engine could keep one sound output open
 // throughout: the role must change all the same.
@@ -30,6 +31,8 @@ private slots:
                 window.NextTrack();
             QTRY_VERIFY(real.player.Mode() == TMPModes::mpPlaying);
             QTRY_COMPARE_WITH_TIMEOUT(server.StreamRoles().values(), QStringList {expected[entry]}, 10000);
+            QCOMPARE(server.StreamProperty("application.name").values(), QStringList {"Brovex Player"});
+            QCOMPARE(server.StreamProperty("media.icon_name").values(), QStringList {"org.brovex.Player"});
             // and the file plays on in the stream opened anew.
             const qint64 position = real.player.Position();
             QTRY_VERIFY(real.player.Position() >= position + 500);

@@ -82,7 +82,8 @@ pactl list short sink-inputs | grep -q . || { echo "no sound stream appeared"; e
 # (the log also holds xtrace's own lines).
 inputs=$(pactl list sink-inputs)
 for property in 'application.name = "Brovex Player"' 'application.id = "org.brovex.Player"' \
-    'application.icon_name = "org.brovex.Player"' 'media.role = "music"' 'media.name = "tone.mp3"'; do
+    'application.icon_name = "org.brovex.Player"' 'media.icon_name = "org.brovex.Player"' \
+    'media.role = "music"' 'media.name = "tone.mp3"'; do
     grep -qF "$property" <<<"$inputs" || { echo "the sound stream has no $property:"; echo "$inputs"; exit 1; }
 done
 echo "the sound stream is the player's, named tone.mp3"

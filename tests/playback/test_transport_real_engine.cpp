@@ -6,6 +6,9 @@
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
+#include <QCursor>
+#include <QFile>
+
 namespace {
 
 // Lengths at which the engine's own figure, within 100 ms of the file's, gives the bar the same
@@ -15,6 +18,9 @@ constexpr qint64 kVideoMs = 2000;
 // Long enough that the bar's last pixels lie well before the end of the sound: the last few
 // milliseconds of an MP3's length are padding, with nothing to play.
 constexpr qint64 kLongToneMs = 10000;
+// Shorter than the time ahead of its end at which the player takes the next file on: the next file
+// is handed over as the track starts.
+constexpr qint64 kShortToneMs = 2000;
 
 QString Figures(const TMediaPlayer& player)
 {
@@ -39,10 +45,12 @@ private slots:
     void badFilesGiveOneErrorEach();
     void failureAfterOpenGivesOneBox_data();
     void failureAfterOpenGivesOneBox();
+    void thumbHeldAcrossTheEndPlaysTheSameTrackOnRelease();
+    void pathNameSwitchDecidesWhatFollows();
 
 private:
     QTemporaryDir m_media;
-    QString m_wav, m_mp3, m_ogg, m_avi, m_longMp3, m_undecodable;
+    QString m_wav, m_mp3, m_ogg, m_avi, m_longMp3, m_undecodable, m_short;
 };
 
 void TransportRealEngineTest::initTestCase()
@@ -54,6 +62,7 @@ void TransportRealEngineTest::initTestCase()
     m_avi = MediaFixtures::Video(m_media.path(), "clip.avi", kVideoMs / 1000.0);
     m_longMp3 = MediaFixtures::Tone(m_media.path(), "long.mp3", 550, kLongToneMs / 1000.0);
     m_undecodable = MediaFixtures::Undecodable(m_wav, m_media.path(), "undecodable.wav");
+    m_short = MediaFixtures::Tone(m_media.path(), "short.wav", 770, kShortToneMs / 1000.0);
 }
 
 void TransportRealEngineTest::playPauseSeekStop_data()
@@ -243,6 +252,79 @@ void TransportRealEngineTest::failureAfterOpenGivesOneBox()
         QTest::qWait(1000);
         QCOMPARE(real.dialogs.Errors.size(), 2);
     }
+}
+
+// The thumb pressed with the mouse and held across the end of a track: the track ends and waits
+// there, nothing follows it while the thumb is held (the next file, handed to the engine as the
+// track started, is taken back), and letting go plays the same track from where the thumb was let
+// go. Then the next entry follows it as usual.
+void TransportRealEngineTest::thumbHeldAcrossTheEndPlaysTheSameTrackOnRelease()
+{
+    RealEngineWindow real(Pace::RealTime, {m_short, m_wav});
+    TForm1& window = *real.window;
+    TMediaPlayer& player = real.player;
+    Click(window.Image1);
+    QTRY_VERIFY(window.TrackLength > 0);
+    QTRY_VERIFY2(player.Position() >= kShortToneMs / 2, qPrintable(Figures(player)));
+
+    QTest::mousePress(window.Image6, Qt::LeftButton, {}, QPoint(12, 7));
+    QTRY_VERIFY2(player.EndReached(), qPrintable(Figures(player)));
+    QTest::qWait(700); // two ticks of the clock with the track at its end
+    QCOMPARE(player.FileName, m_short);
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    QCOMPARE(window.Label3->Caption(), QStringLiteral("Номер дорожки:\n1"));
+
+    // Let go with the thumb's centre about the middle of the bar.
+    window.FormPaint();
+    const int screenX = window.x() + 212;
+    const QPoint thumbOrigin = window.Image6->mapToGlobal(QPoint(0, 0));
+    QCursor::setPos(screenX, thumbOrigin.y() + 7);
+    QTest::mouseMove(window.Image6, QPoint(screenX - thumbOrigin.x(), 7));
+    const int left = window.Image6->x();
+    QVERIFY2(left > 150 && left < 250, qPrintable(QString::number(left)));
+    const qint64 releasedAt = qint64(window.TrackLength / 377) * left;
+    QTest::mouseRelease(window.Image6, Qt::LeftButton, {}, QPoint(screenX - window.Image6->mapToGlobal(QPoint(0, 0)).x(), 7));
+    QCOMPARE(player.FileName, m_short);
+    QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+    QVERIFY2(player.Position() >= releasedAt && player.Position() < releasedAt + 300, qPrintable(Figures(player)));
+    QTRY_VERIFY2(player.Position() >= releasedAt + 300, qPrintable(Figures(player)));
+    QCOMPARE(player.FileName, m_short);
+
+    QTRY_COMPARE_WITH_TIMEOUT(player.FileName, m_wav, 5000);
+    QCOMPARE(window.ListBox1->ItemIndex(), 1);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+}
+
+// The path/name switch makes the selection of the view it leaves the current entry, and what follows
+// the playing track is decided from it. Entry 2 plays in the name view; adding a folder selects the
+// first entry in the path view only (the next file becomes entry 1); the switch then selects entry 2
+// there as well, so the track is followed by entry 3, as Next would play it.
+void TransportRealEngineTest::pathNameSwitchDecidesWhatFollows()
+{
+    QTemporaryDir entries;
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.append(entries.filePath(QStringLiteral("%1.wav").arg(i)));
+        QVERIFY(QFile::copy(m_short, paths.last()));
+    }
+    QTemporaryDir added;
+    QVERIFY(QFile::copy(m_short, added.filePath("added.wav")));
+    RealEngineWindow real(Pace::RealTime, paths);
+    TForm1& window = *real.window;
+    TMediaPlayer& player = real.player;
+    QVERIFY(window.ListBox1->isHidden());
+    window.PlayEntry(2);
+    real.dialogs.DirectoryAnswers.push_back(added.path());
+    Click(window.Image12);
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
+    QCOMPARE(window.ListBox2->ItemIndex(), 2);
+
+    Click(window.Image10);
+    QCOMPARE(window.ListBox1->ItemIndex(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(player.FileName != paths[2], 5000);
+    QCOMPARE(player.FileName, paths[3]);
+    QCOMPARE(window.ListBox1->ItemIndex(), 3);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
 }
 
 PLAYER_TEST_MAIN(TransportRealEngineTest)

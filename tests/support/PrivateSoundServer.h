@@ -48,6 +48,11 @@ public:
     // The media role of each stream that plays to the server now, by the stream's number; an empty
     // text for a stream without one.
     QMap<int, QString> StreamRoles() { return EachStream(QStringLiteral("^\\s*media\\.role = \"(.*)\"$")); }
+    // Any property of each stream that plays to the server now ("application.name"), the same way.
+    QMap<int, QString> StreamProperty(const QString& name)
+    {
+        return EachStream(QStringLiteral("^\\s*") + QRegularExpression::escape(name) + QStringLiteral(" = \"(.*)\"$"));
+    }
     // The number of channels of each stream that plays to the server now, by the stream's number.
     QMap<int, QString> StreamChannels() { return EachStream(QStringLiteral("^\\s*Sample Specification: \\S+ (\\d+)ch ")); }
     void Signal(int signal) { ::kill(pid_t(m_server.processId()), signal); }
