@@ -3,6 +3,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/windowsystem/FileManager.h"
 #include "playlist/DisplayName.h"
+#include "settings/CdDrive.h"
 
 #include <QMenu>
 
@@ -38,6 +39,7 @@ void TForm1::ShowListMenu(int row, QPoint at)
     add(QStringLiteral("Открыть папку с файлом"), {}, [this, row] { OpenEntryFolder(row); })->setEnabled(onRow);
     menu->addSeparator();
     add(QStringLiteral("Найти в плейлисте…"), Qt::CTRL | Qt::Key_J, [this] { JumpToEntry(); })->setEnabled(ListBox1->Count() > 0);
+    add(QStringLiteral("Дисковод компакт-дисков…"), {}, [this] { ChooseCdDrive(m_dialogs); });
     menu->popup(at);
 }
 

@@ -1,10 +1,13 @@
 #include "app/TForm1.h"
 
+#include "platform/engine/CdTrack.h"
+
 // What the old platform kept for the program from one run to the next, and the design therefore
 // never saved: the output level (the system kept each program's wave volume) and the folder each
 // file dialog was last confirmed in (the common dialogs remembered it). The player keeps them in
 // the settings file, in a section of its own beside the design's keys; a file without them gives
-// what a first run has: full level, and dialogs that open where they open the first time.
+// what a first run has: full level, and dialogs that open where they open the first time. The
+// drive audio CDs are read from, a choice of the player's own, is kept there too.
 
 namespace {
 
@@ -14,6 +17,7 @@ const QString kOpenFolder = QStringLiteral("openfolder");
 const QString kAddFolder = QStringLiteral("addfolder");
 const QString kSaveFolder = QStringLiteral("savefolder");
 const QString kFolder = QStringLiteral("folder");
+const QString kCdDrive = QStringLiteral("cddrive");
 
 } // namespace
 
@@ -25,6 +29,7 @@ void TForm1::RestoreKeptBetweenRuns(const TIniFile& settings)
     OpenDialog2.Options.InitialDir = settings.ReadString(kKept, kAddFolder, {});
     SaveDialog1.Options.InitialDir = settings.ReadString(kKept, kSaveFolder, {});
     LastFolder = settings.ReadString(kKept, kFolder, {});
+    CdTrack::ChooseDrive(settings.ReadString(kKept, kCdDrive, {}));
 }
 
 // The slider's level, which muting leaves as it is: a muted close keeps the level, not silence.
@@ -38,6 +43,7 @@ QList<TIniFile::Setting> TForm1::KeptBetweenRuns() const
         {kAddFolder, OpenDialog2.Options.InitialDir},
         {kSaveFolder, SaveDialog1.Options.InitialDir},
         {kFolder, LastFolder},
+        {kCdDrive, CdTrack::ChosenDrive()}, // the drive or CD image chosen, kept as a folder is
     };
     for (const auto& [key, folder] : folders) {
         if (!folder.isEmpty())

@@ -94,13 +94,17 @@ EngineSource EngineSourceFor(const QString& path)
         source.Midi = true;
         return source;
     }
-    // A CD track plays as the only track the engine sees; the file itself is not handed on.
+    // A CD track plays as the only track the engine sees, from the drive or image chosen; the file
+    // itself is not handed on.
     if (path.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive) || head.mid(8, 4) == "CDDA") {
         source.m_file.Close();
-        const QByteArray track = QByteArray::number(CdTrack::TrackNumberIn(head));
-        CdTrack::CheckAudioDisc();
+        const int track = CdTrack::TrackNumberIn(head);
+        const QString drive = CdTrack::Drive();
+        CdTrack::CheckAudioTrack(drive, track);
+        const QByteArray span = QByteArray::number(track);
         source.Url = "cdda://";
-        source.FileOptions = title + ",cdrom-device=" + QByteArray(CdTrack::kDrive) + ",cdda-span-a=" + track + ",cdda-span-b=" + track;
+        source.FileOptions = title + ",cdrom-device=" + OptionValue(PathToNative(drive)) + ",cdda-span-a=" + span
+            + ",cdda-span-b=" + span;
         return source;
     }
     source.Url = "fdclose://" + QByteArray::number(source.m_file.Get());

@@ -12,7 +12,7 @@
 // at the path meanwhile reaches it. The engine itself would also take a folder as a playlist and
 // read a relative name as a protocol. Two kinds of file are not played as they are: a MIDI file
 // becomes the sound FluidSynth renders from it, and a CD track file (".cda") becomes that track of
-// the disc in the drive.
+// the disc in the drive chosen (CdTrack::Drive), or of the CD image chosen in its place.
 class EngineSource {
 public:
     QByteArray Url;          // what the engine loads; it names the open file, which the engine closes
@@ -34,5 +34,5 @@ QString AbsoluteEnginePath(const QString& path);
 
 // Opens the file at an absolute path and says what the engine loads for it. Throws PlatformError
 // saying in plain words why it cannot be played: no such file, not a regular file, empty or
-// unreadable; a broken MIDI file, no SoundFont, no audio CD.
+// unreadable; a broken MIDI file, no SoundFont, no audio CD, a track the CD does not have.
 EngineSource EngineSourceFor(const QString& absolutePath);
