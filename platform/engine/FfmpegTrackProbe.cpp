@@ -7,6 +7,7 @@
 #include "platform/engine/MidiFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -17,19 +18,42 @@ namespace {
 
 constexpr int kReadBufferBytes = 64 << 10;
 
+// What one read may take. A media file tells its tags, container and length from its first
+// megabytes and a few parts near its end; a file that needs more (one of zeros that the MP3 reader
+// would scan to its end, say) is a file that cannot be read, and the read ends at once. These
+// bounds also end a read that nobody waits for any more, by itself.
+constexpr qint64 kReadBudgetBytes = 32 << 20;
+constexpr auto kReadDeadline = std::chrono::seconds(5);
+// What libavformat looks at to name the container and the streams: its own defaults, spelt out.
+constexpr const char* kProbeBytes = "5000000";
+constexpr const char* kAnalyzedMicroseconds = "5000000";
+// The containers of the media kinds the player takes, by libavformat's names for their readers.
+// None of them opens another file: the playlist and concat readers, which do, are not among them.
+constexpr const char* kContainers = "mp3,wav,asf,avi,mpeg,mpegts,mpegvideo,ogg,flac,mov,aac,wv,ape,matroska";
+
 // The file as libavformat reads it: through the player's own descriptor, so that the path's bytes
 // are opened as they are and no protocol or other file is ever opened.
 struct Source {
     int fd;
     qint64 size;
-    qint64 at = 0;
     const std::atomic<bool>* cancelled;
+    std::chrono::steady_clock::time_point deadline;
+    qint64 at = 0;
+    qint64 bytesRead = 0;
+    bool overBound = false; // the read needed more bytes or time than it may take
+
+    bool GiveUp()
+    {
+        if (bytesRead > kReadBudgetBytes || std::chrono::steady_clock::now() > deadline)
+            overBound = true;
+        return overBound || *cancelled;
+    }
 };
 
 int ReadPart(void* opaque, uint8_t* buffer, int size)
 {
     auto* source = static_cast<Source*>(opaque);
-    if (*source->cancelled)
+    if (source->GiveUp())
         return AVERROR_EXIT;
     for (;;) {
         const ssize_t count = pread(source->fd, buffer, size_t(size), source->at);
@@ -40,6 +64,7 @@ int ReadPart(void* opaque, uint8_t* buffer, int size)
         if (count == 0)
             return AVERROR_EOF;
         source->at += count;
+        source->bytesRead += count;
         return int(count);
     }
 }
@@ -71,10 +96,11 @@ int64_t Seek(void* opaque, int64_t offset, int whence)
 
 int Interrupted(void* opaque)
 {
-    return *static_cast<Source*>(opaque)->cancelled ? 1 : 0;
+    return static_cast<Source*>(opaque)->GiveUp() ? 1 : 0;
 }
 
-// A playlist format inside the file (HLS, concat) would open other files or addresses: refused.
+// A reader that would open another file or an address (an MP4 file's references to others, say)
+// is refused: the read sees only the file it was given.
 int RefuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
 {
     return AVERROR(EPERM);
@@ -102,14 +128,28 @@ QString Tag(const LibAvFormat& av, const AVFormatContext& context, const char* k
     return entry ? QString::fromUtf8(entry->value).trimmed() : QString();
 }
 
+// libavformat's options for one read: the containers it may take, no protocol of its own (the
+// file comes through the player's descriptor), and how much it looks at.
+AVDictionary* ReadOptions(const LibAvFormat& av)
+{
+    AVDictionary* options = nullptr;
+    av.dict_set(&options, "format_whitelist", kContainers, 0);
+    av.dict_set(&options, "protocol_whitelist", "", 0);
+    av.dict_set(&options, "probesize", kProbeBytes, 0);
+    av.dict_set(&options, "analyzeduration", kAnalyzedMicroseconds, 0);
+    return options;
+}
+
 void ReadWithFfmpeg(Source& source, const QString& path, TrackFacts& facts)
 {
     const LibAvFormat& av = LibAvFormat::Load();
     auto* buffer = static_cast<unsigned char*>(av.malloc(kReadBufferBytes));
     AVIOContext* io = buffer ? av.alloc_io(buffer, kReadBufferBytes, 0, &source, ReadPart, nullptr, Seek) : nullptr;
     AVFormatContext* context = io ? av.alloc_context() : nullptr;
+    AVDictionary* options = context ? ReadOptions(av) : nullptr;
     // libavformat may have put a buffer of its own in place of the one given.
     const auto freeReader = [&] {
+        av.dict_free(&options);
         if (io)
             av.freep(&io->buffer);
         else
@@ -125,13 +165,13 @@ void ReadWithFfmpeg(Source& source, const QString& path, TrackFacts& facts)
     context->io_open = RefuseToOpen;
     // The path is only a name here (libavformat weighs the suffix when it guesses the container);
     // on failure the context is freed.
-    if (av.open_input(&context, PathToNative(path).constData(), nullptr, nullptr) < 0) {
+    if (av.open_input(&context, PathToNative(path).constData(), nullptr, &options) < 0) {
         freeReader();
         return;
     }
     // Without the streams' parameters the container is still known, and often its length.
     av.find_stream_info(context, nullptr);
-    if (!*source.cancelled) {
+    if (!*source.cancelled && !source.overBound) {
         facts.Kind = TrackFacts::Kinds::Read;
         facts.Format = FormatName(context->iformat->name, path);
         facts.Tags = {Tag(av, *context, "title"), Tag(av, *context, "artist"), Tag(av, *context, "album")};
@@ -188,7 +228,7 @@ TrackFacts FfmpegTrackProbe::Read(const QString& path, const std::atomic<bool>& 
         ReadMidi(fd.Get(), facts);
         return facts;
     }
-    Source source {fd.Get(), size, 0, &cancelled};
+    Source source {fd.Get(), size, &cancelled, std::chrono::steady_clock::now() + kReadDeadline};
     try {
         ReadWithFfmpeg(source, path, facts);
     } catch (const PlatformError&) {

@@ -28,6 +28,8 @@ LibAvFormat LookUpFunctions(void* library)
     LookUp(library, "av_malloc", functions.malloc);
     LookUp(library, "av_freep", functions.freep);
     LookUp(library, "av_dict_get", functions.dict_get);
+    LookUp(library, "av_dict_set", functions.dict_set);
+    LookUp(library, "av_dict_free", functions.dict_free);
     return functions;
 }
 

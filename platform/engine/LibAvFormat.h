@@ -20,6 +20,8 @@ struct LibAvFormat {
     decltype(&av_malloc) malloc;
     decltype(&av_freep) freep;
     decltype(&av_dict_get) dict_get;
+    decltype(&av_dict_set) dict_set;
+    decltype(&av_dict_free) dict_free;
 
     // Loads the library at the first call and returns its functions; later calls return the same
     // ones. Throws PlatformError, whose text names the library and says why, when it cannot be

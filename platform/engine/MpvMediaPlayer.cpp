@@ -10,14 +10,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
+
+// How long the player's end waits for the engine's (see ~MpvMediaPlayer).
+constexpr auto kEndPatience = std::chrono::seconds(2);
 
 constexpr int kLoadTimeoutMs = 5000;
 
@@ -282,12 +287,30 @@ MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
     connect(&m_soundOutputRetry, &QTimer::timeout, this, &MpvMediaPlayer::RetrySoundOutput);
 }
 
+// The engine, and one still starting ahead, end on a thread of their own, which the player waits
+// for kEndPatience at most: libmpv's end waits for its sound output, and the sound output for a
+// sound server that may have stopped answering. An engine that has not ended by then is left to end
+// by itself, whenever the server answers or the program ends; the files handed to it stay open, as
+// it may read them until it ends.
 MpvMediaPlayer::~MpvMediaPlayer()
 {
-    // An engine still starting ahead is waited for, and ended with the rest.
-    if (m_engineAhead.valid())
-        StartEngine();
-    DestroyEngine();
+    if (!m_handle && !m_engineAhead.valid())
+        return;
+    if (m_handle)
+        m_mpv->set_wakeup_callback(m_handle, nullptr, nullptr);
+    std::packaged_task<void()> end([mpv = m_mpv, handle = std::exchange(m_handle, nullptr),
+                                    ahead = std::move(m_engineAhead)]() mutable {
+        if (handle)
+            mpv->terminate_destroy(handle);
+        if (ahead.valid()) {
+            const EngineStart start = ahead.get();
+            if (start.handle)
+                start.mpv->terminate_destroy(start.handle);
+        }
+    });
+    const std::future<void> ended = end.get_future();
+    std::thread(std::move(end)).detach();
+    ForgetEntriesAhead(ended.wait_for(kEndPatience) == std::future_status::ready);
 }
 
 void MpvMediaPlayer::Open()
@@ -632,7 +655,7 @@ QString MpvMediaPlayer::StartEngine()
     return {};
 }
 
-// The one place where the engine ends.
+// Where the engine ends while the player lives (the player's own end lets it go instead).
 void MpvMediaPlayer::DestroyEngine()
 {
     if (!m_handle)

@@ -164,7 +164,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     const std::optional<QByteArray> text = Value(section, key);
-    return text ? PathFromNative(*text) : defaultValue;
+    return text && text->size() <= kLongestText ? PathFromNative(*text) : defaultValue;
 }
 
 TIniFile::Setting::Setting(const QString& section, const QString& key, int value)
@@ -194,7 +194,7 @@ void TIniFile::WriteValues(const QList<Setting>& settings)
 
     QList<Line> lines = m_lines;
     for (const Setting& setting : settings) {
-        if (!setting.value.contains('\n') && !setting.value.contains('\r'))
+        if (setting.value.size() <= kLongestText && !setting.value.contains('\n') && !setting.value.contains('\r'))
             SetValue(lines, setting.section, setting.key, setting.value);
     }
 

@@ -37,7 +37,8 @@ public:
 
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
-    // A text value, such as a folder, taken as a path's bytes (PathFromNative).
+    // A text value, such as a folder, taken as a path's bytes (PathFromNative). A value longer than
+    // a path may be (kLongestText) reads as the default.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
 
     // Both throw PlatformError("Не удаётся записать в <path>: <reason>") and then change nothing.
@@ -46,8 +47,9 @@ public:
 
     // Several values written in one replacement of the file, so that a crash leaves either all of
     // them or none. Throws as WriteInteger does. A value is an integer (a boolean is 0 or 1) or a
-    // text, written as a path's bytes (PathToNative). A text of more than one line cannot be a
-    // value: it is not written, and its key keeps what it held.
+    // text, written as a path's bytes (PathToNative). A text of more than one line, or longer than
+    // a path may be (kLongestText), cannot be a value: it is not written, and its key keeps what it
+    // held. So no value written can make the file too big to be read.
     struct Setting {
         Setting(const QString& section, const QString& key, int value);
         Setting(const QString& section, const QString& key, const QString& text);
@@ -56,6 +58,10 @@ public:
         QByteArray value;
     };
     void WriteValues(const QList<Setting>& settings);
+
+    // The longest text value read or written, in bytes: the longest path the system takes (PATH_MAX,
+    // 4096 bytes, counts the terminating NUL byte).
+    static constexpr qsizetype kLongestText = 4095;
 
 private:
     struct Line {

@@ -1,18 +1,21 @@
 // The window over the real engine, playing to a PulseAudio server of the test's own whose only
 // output is a null sink: a server that stops answering (stopped with SIGSTOP, as a debugger or a
 // frozen session leaves it) never freezes the window, and the track goes on once it answers again;
-// a server killed and started again gets the track's sound back by itself.
+// a server killed and started again gets the track's sound back by itself; a close while it is
+// stopped saves the list and ends without waiting for it.
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/PrivateSoundServer.h"
 #include "tests/support/RealEngineWindow.h"
 #include "tests/support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <csignal>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -88,6 +91,44 @@ private slots:
         Click(window.Image5);
         QTRY_VERIFY(player.Mode() == TMPModes::mpPlaying && player.Position() >= pausedAt + 500);
         QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+    }
+
+    // The engine's end waits for its sound output, which waits for the server: the close saves
+    // the list and the settings first, and the player's end lets the engine go after about 2 s.
+    void closeWithTheServerStoppedEndsWithinTheBound()
+    {
+        PrivateSoundServer server;
+        QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
+        QTemporaryDir media;
+        const QString tone = MediaFixtures::Tone(media.path(), "tone.wav", 440, 20);
+        auto real = std::make_unique<RealEngineWindow>(MpvOptions {{"ao", "pulse"}, {"vo", "null"}}, QStringList {tone});
+        Click(real->window->Image1);
+        QTRY_VERIFY(real->player.Mode() == TMPModes::mpPlaying && real->player.Position() >= 500);
+
+        server.Signal(SIGSTOP);
+        // Should the end wait for the server, it is let go after 8 s, so that the test fails with
+        // the wait measured rather than hangs.
+        std::promise<void> checked;
+        std::thread rescue([&server, checkedFuture = checked.get_future()] {
+            if (checkedFuture.wait_for(std::chrono::seconds(8)) == std::future_status::timeout)
+                server.Signal(SIGCONT);
+        });
+        const auto letGo = qScopeGuard([&] {
+            checked.set_value();
+            rescue.join();
+        });
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        real->window->close();
+        QFile list(real->SettingsFolder() + "/mptemp.m3u");
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()).trimmed(), tone);
+        QVERIFY(QFile::exists(real->SettingsFolder() + "/mpsett.ini"));
+        real.reset();
+        const qint64 endedMs = clock.elapsed();
+        server.Signal(SIGCONT);
+        QVERIFY2(endedMs < 3000, qPrintable(QStringLiteral("the close took %1 ms").arg(endedMs)));
     }
 
     // A server killed while the track plays, and started again: the track goes on meanwhile, with

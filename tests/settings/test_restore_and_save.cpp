@@ -89,6 +89,7 @@ private slots:
     void restoreRunsOnceHoweverOftenTheWindowIsActivated();
     void unreadableSettingsAreMovedAsideAndWrittenAnew_data();
     void unreadableSettingsAreMovedAsideAndWrittenAnew();
+    void overlongDialogFolderCostsOneBoxAtMost();
     void garbageSettingsGiveDefaultsAndAreKept();
     void settingsFolderThatCannotBeCreated();
     void settingsFolderGoneWhileRunningIsMadeAgain_data();
@@ -425,6 +426,31 @@ void RestoreAndSaveTest::unreadableSettingsAreMovedAsideAndWrittenAnew()
     nextRun.window->FormActivate();
     QVERIFY(nextRun.dialogs.Errors.isEmpty());
     QCOMPARE(nextRun.window->RepeatMode, Repeat::None);
+}
+
+// A dialog folder of 1 MiB, whether found in the settings file or kept by the window: the file's
+// start that finds it too big says so once, and no close writes such a file again.
+void RestoreAndSaveTest::overlongDialogFolderCostsOneBoxAtMost()
+{
+    const QString overlong = "/" + QString((1 << 20) - 1, u'd');
+    WindowFixture fixture(WithFiles("[Form]\r\nleft=7\r\n[Brovex]\r\nopenfolder=" + overlong.toUtf8() + "\r\n"));
+    fixture.window->FormActivate();
+    QCOMPARE(fixture.dialogs.Errors.size(), 1);
+    QCOMPARE(fixture.window->OpenDialog1.Options.InitialDir, QString());
+    fixture.window->SaveDialog1.Options.InitialDir = overlong;
+    fixture.window->FormClose();
+    QVERIFY(!fixture.window->SaveFailedAtClose);
+
+    for (int run = 0; run < 2; ++run) {
+        WindowFixture nextRun([&](WindowFixture&) { qputenv("XDG_CONFIG_HOME", fixture.configHome.path().toUtf8()); });
+        nextRun.window->FormActivate();
+        QVERIFY2(nextRun.dialogs.Errors.isEmpty(), qPrintable(nextRun.dialogs.Errors.join('\n')));
+        QCOMPARE(nextRun.window->pos(), QPoint(7, 0));
+        QCOMPARE(nextRun.window->SaveDialog1.Options.InitialDir, QString());
+        nextRun.window->OpenDialog1.Options.InitialDir = overlong;
+        nextRun.window->FormClose();
+        QVERIFY(QFileInfo(SettingsFile(nextRun)).size() < 4096);
+    }
 }
 
 void RestoreAndSaveTest::garbageSettingsGiveDefaultsAndAreKept()

@@ -1,6 +1,7 @@
 // Reading what a file says of itself with FFmpeg, on files ffmpeg made: the tags, the container,
-// the length and the bit rate; broken, missing and odd files; and the answer's way back to the
-// asking thread, once, never after a cancel.
+// the length and the bit rate; broken, missing and odd files; files made to trouble the reader,
+// which it reads no further than its bounds and through which it opens nothing else; and the
+// answer's way back to the asking thread, once, never after a cancel.
 #include "platform/core/NativePath.h"
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "tests/support/MediaFixtures.h"
@@ -12,8 +13,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <memory>
+#include <QDir>
+#include <QFileInfo>
 
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +44,52 @@ TrackFacts ReadNow(const QString& path)
     return FfmpegTrackProbe::Read(path, cancelled);
 }
 
+// The entries of a folder of /proc/self: the program's threads (task) or its descriptors (fd).
+int CountOf(const char* what)
+{
+    return int(QDir(QStringLiteral("/proc/self/") + what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// Resident memory, in KiB.
+qint64 ResidentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The files opened in a folder while this lives (inotify sees every open, by anyone).
+class OpensIn {
+public:
+    explicit OpensIn(const QString& folder) : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(m_inotify, PathToNative(folder).constData(), IN_OPEN);
+    }
+    ~OpensIn() { close(m_inotify); }
+
+    QStringList Names()
+    {
+        QStringList names;
+        alignas(inotify_event) char events[16384];
+        for (ssize_t size; (size = read(m_inotify, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                names << (event->len ? QString::fromUtf8(event->name) : QString());
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_inotify;
+};
+
 } // namespace
 
 class TrackProbeTest : public QObject {
@@ -49,7 +102,10 @@ private slots:
     void otherFilesSayWhatIsKnown_data();
     void otherFilesSayWhatIsKnown();
     void nameThatIsNotUtf8IsRead();
-    void playlistInsideAFileOpensNothing();
+    void listsInsideAFileOpenNothing_data();
+    void listsInsideAFileOpenNothing();
+    void stormOfHostileReadsLeavesNothingBehind();
+    void fileOfZerosIsReadNoFurtherThanTheBound();
     void cancelledReadGivesUp();
     void answerComesOnceOnTheAskingThread();
     void newRequestOrCancelDropsTheAnswer();
@@ -58,12 +114,39 @@ private slots:
 private:
     QTemporaryDir m_folder;
     QString m_mp3;
+    int m_threads = 0; // the test's own, before any read
+    QStringList m_hostile; // playlists under a media file's name, each in a folder of its own
 };
 
 void TrackProbeTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     m_mp3 = MediaFixtures::TaggedTone(m_folder.path(), "tagged.mp3", 3, kTags);
+    m_threads = CountOf("task");
+
+    // Each names a file beside it: a pipe nobody writes to, itself, a link to /dev/zero, a media
+    // file that would be read as if it were this one.
+    const QByteArray concat = "ffconcat version 1.0\nfile ";
+    const struct {
+        const char* folder;
+        const char* name;
+        QByteArray text;
+    } hostile[] = {
+        {"concat naming a pipe", "x.mp3", concat + "t\n"},
+        {"concat naming itself", "x.mp3", concat + "x.mp3\n"},
+        {"concat naming a link to dev zero", "x.mp3", concat + "z.mp3\n"},
+        {"concat naming another media file", "x.mp3", concat + "song.mp3\n"},
+        {"HLS naming a pipe", "list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\nt\n#EXT-X-ENDLIST\n"},
+    };
+    for (const auto& [folder, name, text] : hostile) {
+        const QString at = m_folder.path() + "/" + folder;
+        QVERIFY(QDir().mkpath(at));
+        const QByteArray beside = PathToNative(at) + "/";
+        QVERIFY(mkfifo((beside + "t").constData(), 0600) == 0);
+        QVERIFY(symlink("/dev/zero", (beside + "z.mp3").constData()) == 0);
+        QVERIFY(QFile::copy(m_mp3, at + "/song.mp3"));
+        m_hostile << MediaFixtures::WriteFile(at, name, text);
+    }
 }
 
 void TrackProbeTest::mediaFilesSayWhatTheyHold_data()
@@ -157,21 +240,74 @@ void TrackProbeTest::nameThatIsNotUtf8IsRead()
     QCOMPARE(facts.Tags.Artist, "Кино");
 }
 
-// An HLS playlist names other files (or addresses) to read: the probe reads only the file it is
-// given. The file named here is a pipe nobody writes to, whose opening would hold the read for good.
-void TrackProbeTest::playlistInsideAFileOpensNothing()
+// Playlists that libavformat would follow, saved under a media file's name: each names other
+// files, which the probe never opens (a pipe nobody writes to would hold the read for good, the
+// file itself would be opened again and again, a link to /dev/zero read without end). Each is a
+// file that cannot be read, and the only open seen in its folder is the probe's own of it.
+void TrackProbeTest::listsInsideAFileOpenNothing_data()
 {
-    const QByteArray segment = PathToNative(m_folder.path()) + "/segment.mp3";
-    QVERIFY(mkfifo(segment.constData(), 0600) == 0);
-    const QString playlist = MediaFixtures::WriteFile(
-        m_folder.path(), "list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + segment + "\n#EXT-X-ENDLIST\n");
+    QTest::addColumn<QString>("path");
+    for (const QString& path : std::as_const(m_hostile))
+        QTest::newRow(qPrintable(QFileInfo(path).dir().dirName())) << path;
+}
+
+void TrackProbeTest::listsInsideAFileOpenNothing()
+{
+    QFETCH(QString, path);
+    OpensIn opens(QFileInfo(path).path());
     FfmpegTrackProbe probe;
-    bool answered = false;
-    probe.Probe(playlist, [&](const TrackFacts& facts) {
-        answered = true;
-        QVERIFY(facts.Tags.Title.isEmpty());
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    std::optional<TrackFacts> answer;
+    probe.Probe(path, [&](const TrackFacts& facts) { answer = facts; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer, 10000);
+    QCOMPARE(answer->Kind, TrackFacts::Kinds::Unreadable);
+    QVERIFY(answer->Tags.Title.isEmpty());
+    QCOMPARE(opens.Names(), QStringList {QFileInfo(path).fileName()});
+}
+
+// Ctrl+I held down on hostile entries: every read asked for ends, by the cancel of the next one
+// or by its own bounds, and leaves no thread and no descriptor behind.
+void TrackProbeTest::stormOfHostileReadsLeavesNothingBehind()
+{
+    QTRY_COMPARE(CountOf("task"), m_threads); // the reads of the tests before have ended
+    const int descriptors = CountOf("fd");
+
+    FfmpegTrackProbe probe;
+    int lastAnswered = -1;
+    for (int press = 0; press < 1000; ++press) {
+        probe.Probe(m_hostile[press % m_hostile.size()], [&lastAnswered, press](const TrackFacts& facts) {
+            QCOMPARE(facts.Kind, TrackFacts::Kinds::Unreadable);
+            lastAnswered = press;
+        });
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lastAnswered, 999, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf("task"), m_threads, 10000);
+    QCOMPARE(CountOf("fd"), descriptors);
+}
+
+// A file of zeros named .mp3, as a sparse file of 1 GB: libavformat's MP3 reader would look for a
+// frame to the file's end, keeping what it read. The read ends at its bound, as a file that cannot
+// be read, and gives the memory back.
+void TrackProbeTest::fileOfZerosIsReadNoFurtherThanTheBound()
+{
+    const QString path = m_folder.path() + "/zeros.mp3";
+    QFile zeros(path);
+    QVERIFY(zeros.open(QIODevice::WriteOnly) && zeros.resize(qint64(1) << 30));
+    zeros.close();
+    ReadNow(m_mp3); // libavformat loaded
+    const qint64 before = ResidentKiB();
+
+    QElapsedTimer clock;
+    clock.start();
+    const TrackFacts facts = ReadNow(path);
+    const qint64 tookMs = clock.elapsed();
+    const qint64 after = ResidentKiB();
+    qInfo("read for %lld ms; resident memory %lld KiB before, %lld KiB after", tookMs, before, after);
+    QCOMPARE(facts.Kind, TrackFacts::Kinds::Unreadable);
+    // Bounds of correctness, far above what a bounded read takes: a whole read takes half a minute
+    // and keeps 17 MB.
+    QVERIFY(tookMs < 10000);
+    QVERIFY(after - before < 4096);
 }
 
 void TrackProbeTest::cancelledReadGivesUp()

@@ -207,6 +207,34 @@ private slots:
         QVERIFY(!QFileInfo(m_path).isFile());
     }
 
+    // A text value is a path, at most 4095 bytes: one longer is neither read nor written (its key
+    // keeps what it held), so that no value written can make the file too big to be read.
+    void textValuesAreNoLongerThanAPath_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+
+        QTest::newRow("the longest path") << 4095 << true;
+        QTest::newRow("one byte more") << 4096 << false;
+        QTest::newRow("a MiB") << (1 << 20) << false;
+    }
+
+    void textValuesAreNoLongerThanAPath()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        const QString text = "/" + QString(length - 1, u'd');
+
+        WriteFileAtomically(m_path, "[Brovex]\r\nfolder=/music\r\n");
+        TIniFile ini(m_path);
+        ini.WriteValues({{"Brovex", "folder", text}, {"Brovex", "volume", 5}});
+        QCOMPARE(TIniFile(m_path).ReadString("Brovex", "folder", "none"), taken ? text : QStringLiteral("/music"));
+        QCOMPARE(TIniFile(m_path).ReadInteger("Brovex", "volume", 0), 5);
+
+        WriteFileAtomically(m_path, "[Brovex]\r\nfolder=" + text.toUtf8() + "\r\n");
+        QCOMPARE(TIniFile(m_path).ReadString("Brovex", "folder", "none"), taken ? text : QStringLiteral("none"));
+    }
+
     // Only the first MiB is read; writing would lose the rest, so the file is not replaced.
     void hugeFileIsReadInPartAndNotReplaced()
     {
