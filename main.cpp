@@ -13,6 +13,7 @@
 #include "platform/engine/MpvMediaPlayer.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/BackgroundExistenceCheck.h"
+#include "platform/files/BackgroundFileLookups.h"
 #include "platform/files/SettingsFolder.h"
 #include "platform/files/WorkingDirectory.h"
 #include "platform/windowsystem/StartupGuard.h"
@@ -82,13 +83,14 @@ int main(int argc, char** argv)
     MpvOutputVolume volume(mediaPlayer);
     FfmpegTrackProbe probe;
     BackgroundExistenceCheck existence;
+    BackgroundFileLookups lookups;
     // A video window killed from outside ends the video, not the program.
     VideoConnectionLoss videoConnectionLoss([&mediaPlayer] { mediaPlayer.VideoWindowLost(); });
     // The video window is the player's: its class and icon, not the engine's.
     WindowSystem::NameEngineWindowsForThePlayer(LoadWindowIcon());
 
     try {
-        TForm1 Form1({mediaPlayer, volume, dialogs, probe, existence});
+        TForm1 Form1({mediaPlayer, volume, dialogs, probe, existence, lookups});
         // The files given open once the window has restored the last playlist; later launches
         // hand theirs over while it runs.
         Form1.OpenFiles(commandLine.Paths, commandLine.Enqueue);

@@ -62,7 +62,8 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
       m_dialogs(services.Dialogs),
       m_volume(services.Volume),
       m_probe(services.Probe),
-      m_existence(services.Existence)
+      m_existence(services.Existence),
+      m_lookups(services.Lookups)
 {
     // The layout: every control at its place with its texts, colours and flags.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -163,6 +164,7 @@ TForm1::~TForm1()
     // The probe and the check outlive the window: their answers must not come to a window that is gone.
     StopTrackRead();
     StopMissingCheck();
+    m_lookups.DropAll();
     // The application outlives the window: its hint handler must not call into a window that is gone.
     if (TApplication* application = TApplication::Instance())
         application->OnShowHint = nullptr;
@@ -371,10 +373,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::RunRestoreOnce()
 {
-    if (m_restored)
+    if (m_restoreStarted)
         return;
-    m_restored = true;
+    m_restoreStarted = true;
     FormActivate();
+}
+
+// The restored list is known: the files given meanwhile open over it.
+void TForm1::FinishRestore()
+{
+    m_restored = true;
     OpenFilesGivenBeforeRestore();
 }
 
@@ -394,9 +402,10 @@ void TForm1::mouseMoveEvent(QMouseEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // A track's information asked for before the close does not show after it, and the list saved
-    // at the close is not changed after it.
+    // at the close is not changed after it: entries still being looked for are not added.
     StopTrackRead();
     StopMissingCheck();
+    m_lookups.DropAll();
     if (!m_closed) {
         m_closed = true;
         TApplication::RunShowingErrors([this] { FormClose(); });

@@ -5,8 +5,10 @@
 #include "platform/engine/OutputVolume.h"
 #include "platform/engine/TrackProbe.h"
 #include "platform/files/ExistenceCheck.h"
+#include "platform/files/FileLookups.h"
 #include "platform/files/IniFile.h"
 #include "playback/Repeat.h"
+#include "playlist/FoundEntries.h"
 #include "skin/Ticker.h"
 #include "ui_TForm1Layout.h"
 
@@ -28,6 +30,7 @@ struct TForm1Services {
     ::Dialogs& Dialogs;
     TrackProbe& Probe;
     ExistenceCheck& Existence;
+    FileLookups& Lookups;
 };
 
 // The player's one window. Its controls come from the layout (TForm1Layout.ui) under their own
@@ -154,13 +157,9 @@ public:
     void PlaylistEdited();
 
     // --- playlist/ ------------------------------------------------------------------------------
-    // A playlist line whose file was not there when the playlist was read: its path, and how many
-    // of the file's accepted entries came before it in ListBox3.
-    struct AbsentEntry {
-        int KeptBefore;
-        QString Path;
-    };
-    void LoadPlaylistFile(const QString& path, const QString& baseFolder, QList<AbsentEntry>* absent = nullptr);
+    // Stages a playlist's entries in ListBox3, read on the caller's thread (the ways of adding find
+    // them away from the window's thread).
+    void LoadPlaylistFile(const QString& path, const QString& baseFolder);
     void SavePlaylistFile(const QString& path);
     // A playlist file's text for path, one line per entry. Entries whose names cannot be one line
     // (a line break, a NUL) are left out, and leftOutNote then says so.
@@ -168,17 +167,22 @@ public:
     void MoveStagedEntriesToPlaylist();
     void Image7Click();
 
-    void AddChosenFiles(const QStringList& files, const QString& baseFolder);
-    void AddDialogFiles(TOpenDialog& dialog);
-    void AddFolderFiles(const QString& folder);
-    void OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const std::function<void()>& append);
-    void OpenGivenPaths(const QStringList& paths, bool enqueue);
+    // Runs find away from the window's thread (m_lookups), then add with what it found, on the
+    // window's thread, after the additions asked before it (AddTracks.cpp).
+    void FindThenAdd(std::function<FoundEntries()> find, std::function<void(const FoundEntries&)> add);
+    void AppendFoundEntries(const FoundEntries& found);
+    void OpenInPlaceOfPlaylist(const std::function<bool()>& choose,
+                               const std::function<std::function<FoundEntries()>()>& chosen, bool countAlways = false);
+    // Learns the row of the first entry an addition added, once the entries are there.
+    using AfterAdding = std::function<void(int firstAdded)>;
+    void OpenGivenPaths(const QStringList& paths, bool enqueue, const AfterAdding& added = {});
     // Files from outside the window: this launch's command line, or a later launch's hand-over.
-    // Before the first activation's restore they wait for it.
-    void OpenFiles(const QStringList& paths, bool enqueue);
+    // Before the restored list is known they wait for it.
+    void OpenFiles(const QStringList& paths, bool enqueue, const AfterAdding& added = {});
     bool OpensFilesAtRestore() const;
-    void AddDroppedFile(const QString& path);
     void WMDropFiles(const QStringList& paths);
+    // Where the window looks at the disk away from its thread (MPRIS looks there too).
+    FileLookups& Lookups() { return m_lookups; }
     void Im1Click();
     void Image12Click();
     void Image13Click();
@@ -287,6 +291,7 @@ private:
     void BindEvents();
     void BindCommands();
     void RunRestoreOnce();
+    void FinishRestore();
     void OpenFilesGivenBeforeRestore();
 
     // skin/: the bitmap a picture shows in each look, named in one table (ButtonStates.cpp). A
@@ -367,7 +372,13 @@ private:
     void ReadSettingsFile();
     void ShowRestoredModes();
     void RestoreLastRunPlaylist();
+    void RestoreFoundEntries(const FoundEntries& found);
     void AutoPlayAtStart();
+    // The last-run playlist is being looked for on disk; until it answers the list shown is not
+    // the user's list, and the close leaves the file as it is. Cleared (the user cleared the list
+    // meanwhile) its answer adds nothing.
+    bool m_lastRunPending = false;
+    bool m_lastRunForgotten = false;
 
     // settings/: the last-run playlist could not be read at start; it is moved aside, not
     // overwritten, when the window closes.
@@ -389,6 +400,7 @@ private:
     struct GivenFiles {
         QStringList Paths;
         bool Enqueue = false;
+        AfterAdding Added;
     };
     QList<GivenFiles> m_filesGivenBeforeRestore;
 
@@ -404,6 +416,8 @@ private:
     OutputVolume& m_volume;
     TrackProbe& m_probe;
     ExistenceCheck& m_existence;
-    bool m_restored = false;
+    FileLookups& m_lookups;
+    bool m_restoreStarted = false;  // the first activation's restore has begun
+    bool m_restored = false;        // and the restored list is known
     bool m_closed = false;
 };

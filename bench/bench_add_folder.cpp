@@ -15,6 +15,7 @@
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeFileLookups.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -87,7 +88,9 @@ void Run(int files, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
     dialogs.DirectoryAnswers = {folder.path()};
     FfmpegTrackProbe probe;
     BackgroundExistenceCheck existence;
-    TForm1 window({mediaPlayer, volume, dialogs, probe, existence});
+    // The disk is looked at on this thread, as the figures have always counted it.
+    FakeFileLookups lookups;
+    TForm1 window({mediaPlayer, volume, dialogs, probe, existence, lookups});
     window.show();
     QApplication::processEvents();
     const Figures add = Measure([&] { window.Image12Click(); });

@@ -16,6 +16,7 @@
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeFileLookups.h"
 
 #include <QTemporaryDir>
 
@@ -57,7 +58,9 @@ void Run(int count, MpvMediaPlayer& mediaPlayer, MpvOutputVolume& volume)
         FakeDialogs dialogs;
         FfmpegTrackProbe probe;
         BackgroundExistenceCheck existence;
-        TForm1 window({mediaPlayer, volume, dialogs, probe, existence});
+        // The disk is looked at on this thread, as the figures have always counted it.
+        FakeFileLookups lookups;
+        TForm1 window({mediaPlayer, volume, dialogs, probe, existence, lookups});
         window.show();
         window.FormActivate();
         QApplication::processEvents();

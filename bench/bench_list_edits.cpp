@@ -16,6 +16,7 @@
 #include "tests/support/FakeOutputVolume.h"
 #include "tests/support/FakeExistenceCheck.h"
 #include "tests/support/FakeTrackProbe.h"
+#include "tests/support/FakeFileLookups.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -56,7 +57,9 @@ int main(int argc, char** argv)
     FakeDialogs dialogs;
     FakeTrackProbe probe;
     FakeExistenceCheck existence;
-    TForm1 window({player, volume, dialogs, probe, existence});
+    // The disk is looked at on this thread, as the figures have always counted it.
+    FakeFileLookups lookups;
+    TForm1 window({player, volume, dialogs, probe, existence, lookups});
     window.show();
     QCoreApplication::processEvents();
 

@@ -15,6 +15,7 @@
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/WindowInput.h"
+#include "tests/support/FakeFileLookups.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -119,7 +120,9 @@ QList<double> PlayCurrentTimes(const QString& file, int rounds)
     MpvOutputVolume volume(player);
     FfmpegTrackProbe probe;
     BackgroundExistenceCheck existence;
-    TForm1 window({player, volume, dialogs, probe, existence});
+    // The disk is looked at on this thread, as the figures have always counted it.
+    FakeFileLookups lookups;
+    TForm1 window({player, volume, dialogs, probe, existence, lookups});
     AddEntries(window, {file});
     return TimeRounds(rounds, [&] { window.PlayCurrent(); }, [] { RunEventLoopFor(kPlayBetweenRoundsMs); });
 }

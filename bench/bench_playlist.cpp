@@ -17,6 +17,7 @@
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/BackgroundExistenceCheck.h"
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeFileLookups.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -133,7 +134,9 @@ int main(int argc, char** argv)
     MpvOutputVolume volume(mediaPlayer);
     FfmpegTrackProbe probe;
     BackgroundExistenceCheck existence;
-    TForm1 window({mediaPlayer, volume, dialogs, probe, existence});
+    // The disk is looked at on this thread, as the figures have always counted it.
+    FakeFileLookups lookups;
+    TForm1 window({mediaPlayer, volume, dialogs, probe, existence, lookups});
     const Figures load = Measure([&] {
         window.LoadPlaylistFile(PathFromNative(playlistPath), base);
         window.MoveStagedEntriesToPlaylist();

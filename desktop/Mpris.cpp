@@ -6,6 +6,7 @@
 #include "platform/core/FileUrl.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
+#include "platform/files/FileLookups.h"
 #include "platform/files/FileSearch.h"
 #include "playlist/DisplayName.h"
 
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace {
@@ -154,29 +156,44 @@ void Mpris::SeekTo(qint64 positionMs)
 }
 
 // Adds one local file to the playlist as "brovex-player --enqueue" does (a playlist file is
-// expanded), keeping the current entry and what plays. A player that is stopped then plays the
-// first entry added, as MPRIS asks. Other schemes, and files that are not there, are refused and
-// the playlist is kept.
+// expanded), keeping the current entry and what plays. A player that is stopped when the entries
+// come then plays the first entry added, as MPRIS asks. Other schemes, and files that are not
+// there, are refused and the playlist is kept. Whether the file is there is asked away from the
+// window's thread: the reply waits for that answer, the window and the bus do not.
 QString Mpris::OpenUri(const QString& uri)
 {
-    const auto refuse = [this](const QString& reason) {
+    const FileUrlPath read = PathOfFileUrl(uri.toUtf8());
+    if (!read.Path) {
+        const QString reason = QStringLiteral("%1 cannot be opened: %2").arg(uri, read.Problem);
         if (calledFromDBus())
             sendErrorReply(QDBusError::InvalidArgs, reason);
         return reason;
-    };
-    const FileUrlPath read = PathOfFileUrl(uri.toUtf8());
-    if (!read.Path)
-        return refuse(QStringLiteral("%1 cannot be opened: %2").arg(uri, read.Problem));
-    if (!FileExists(*read.Path))
-        return refuse(QStringLiteral("there is no such file: %1").arg(uri));
-
-    Act([&] {
-        const TMPModes mode = m_form.MediaPlayer1.Mode();
-        const bool stopped = mode != TMPModes::mpPlaying && mode != TMPModes::mpPaused;
-        const int firstAdded = m_form.ListBox1->Count();
-        m_form.OpenFiles({*read.Path}, true);
-        if (stopped && m_form.ListBox1->Count() > firstAdded)
-            m_form.PlayEntry(firstAdded);
+    }
+    std::optional<QDBusMessage> call;
+    if (calledFromDBus()) {
+        setDelayedReply(true);
+        call = message();
+    }
+    const QString path = *read.Path;
+    m_form.Lookups().Ask([this, path, uri, call, bus = calledFromDBus() ? connection() : QDBusConnection(QString())] {
+        const bool there = FileExists(path);
+        return FileLookups::Answer([this, path, uri, call, bus, there] {
+            if (!there) {
+                if (call)
+                    bus.send(call->createErrorReply(QDBusError::InvalidArgs, QStringLiteral("there is no such file: %1").arg(uri)));
+                return;
+            }
+            if (call)
+                bus.send(call->createReply());
+            Act([&] {
+                m_form.OpenFiles({path}, true, [this](int firstAdded) {
+                    const TMPModes mode = m_form.MediaPlayer1.Mode();
+                    const bool stopped = mode != TMPModes::mpPlaying && mode != TMPModes::mpPaused;
+                    if (stopped && m_form.ListBox1->Count() > firstAdded)
+                        Act([&] { m_form.PlayEntry(firstAdded); });
+                });
+            });
+        });
     });
     return {};
 }

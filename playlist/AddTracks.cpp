@@ -1,71 +1,20 @@
 #include "app/TForm1.h"
 
-#include "platform/files/FileSearch.h"
+#include "platform/controls/TApplication.h"
+#include "platform/core/PlatformError.h"
 #include "playlist/CountText.h"
 #include "playlist/DisplayName.h"
-#include "playlist/MediaKinds.h"
 
 #include <QScopeGuard>
 
-#include <algorithm>
-#include <iterator>
-#include <functional>
 #include <utility>
 
+// Every way of adding looks at the disk away from the window's thread (FoundEntries.h), and the
+// window then adds what was found with the designed steps: counts, selection, play. What a drive
+// that does not answer holds is only its own addition; the additions answer in the order they were
+// asked, so the entries stand in the order the user added them.
+
 namespace {
-
-// The text after the last "." of a name, or nothing when it has none.
-QStringView Extension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QStringView() : QStringView(name).sliced(dot + 1);
-}
-
-// The kinds a drop takes (MediaKinds.cmake): the player's own kinds by the last three letters of
-// the name (so "songmp3" passes and "movie.avi" does not, as always), the later kinds by the
-// extension, in any case.
-bool PassesDropFilter(const QString& name)
-{
-    const QStringView extension = Extension(name);
-    return std::any_of(std::begin(kMediaKinds), std::end(kMediaKinds), [&](const MediaKind& kind) {
-        switch (kind.Drop) {
-        case DropTakes::letters:
-            return name.right(3).compare(QLatin1String(kind.Extension), Qt::CaseInsensitive) == 0;
-        case DropTakes::extension:
-            return !extension.isEmpty() && extension.compare(QLatin1String(kind.Extension), Qt::CaseInsensitive) == 0;
-        case DropTakes::no:
-            return false;
-        }
-        return false;
-    });
-}
-
-// A dropped or chosen file is read as a playlist when its path ends in the letters m3u, in any
-// case, or its extension is m3u8 (M3U in UTF-8, the same format).
-bool IsPlaylist(const QString& path)
-{
-    return path.right(3).compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0
-        || Extension(path).compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
-}
-
-// The folder of a path, with its trailing "/".
-QString FolderOf(const QString& path)
-{
-    return path.chopped(DisplayName(path).size());
-}
-
-// The folder followed by "/": the paths of its entries begin with this.
-QString FolderPrefix(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// A folder exists when its "." entry does (a literal test of exactly that name: wildcard
-// characters in the folder's own name are not expanded).
-bool FolderExists(const QString& folder)
-{
-    return FileExists(FolderPrefix(folder) + QLatin1Char('.'));
-}
 
 // Gives ListBox2 the names of the ListBox1 lines it lacks, so that line i of ListBox2 is again
 // the name of line i of ListBox1.
@@ -77,198 +26,157 @@ void AppendMissingNames(const TListBox& paths, TListBox& names)
     names.AddItems(missing);
 }
 
-// Runs an adding operation. When a playlist cannot be read part-way, the operation ends there:
-// the entries added so far stay, both views are made parallel again, the staging list is emptied,
-// and the error goes on to the error box.
-template <typename Operation>
-void KeepingViewsParallel(TForm1& form, Operation operation)
+// A playlist among the files could not be read: the entries found before it were added, and the
+// error goes on to the error box.
+void ThrowIfUnread(const FoundEntries& found)
 {
-    try {
-        operation();
-    } catch (...) {
-        AppendMissingNames(*form.ListBox1, *form.ListBox2);
-        form.ListBox3->Clear();
-        throw;
-    }
+    if (found.Error)
+        throw PlatformError(*found.Error);
 }
 
 } // namespace
 
-// Appends chosen files (playlists expanded, with baseFolder as the base of their relative lines,
-// or each playlist's own folder when baseFolder is empty), rebuilds the names and selects the first
-// entry. The caller has emptied ListBox2 or kept it parallel to ListBox1. Chosen files are taken as
-// they are: a name typed in the dialog may not exist yet, and only playing it will tell.
-void TForm1::AddChosenFiles(const QStringList& files, const QString& baseFolder)
+void TForm1::FindThenAdd(std::function<FoundEntries()> find, std::function<void(const FoundEntries&)> add)
 {
-    KeepingViewsParallel(*this, [&] {
-        QStringList media;
-        for (const QString& path : files) {
-            if (IsPlaylist(path)) {
-                ListBox1->AddItems(media);
-                media.clear();
-                LoadPlaylistFile(path, baseFolder.isEmpty() ? FolderOf(path) : baseFolder);
-                ListBox1->AddItems(ListBox3->Items());
-                ListBox3->Clear();
-            } else {
-                media.append(path);
-            }
-        }
-        ListBox1->AddItems(media);
+    m_lookups.Ask([this, find = std::move(find), add = std::move(add)] {
+        return FileLookups::Answer([this, found = find(), add] {
+            TApplication::RunShowingErrors([&] { add(found); });
+        });
     });
+}
+
+// Appends what was found to both views (ListBox2 is emptied or parallel to ListBox1 before), and
+// selects as the designed operations that found it select: the first entry in both views after
+// chosen files, in ListBox1 after a folder. Nothing is selected when a playlist could not be read.
+void TForm1::AppendFoundEntries(const FoundEntries& found)
+{
+    ListBox1->AddItems(found.Paths);
     AppendMissingNames(*ListBox1, *ListBox2);
-    ListBox2->SetItemIndex(0);
-    ListBox1->SetItemIndex(0);
-}
-
-// The files of a confirmed dialog: playlists among them are read with the first chosen file's
-// folder as their base.
-void TForm1::AddDialogFiles(TOpenDialog& dialog)
-{
-    AddChosenFiles(dialog.Files, FolderOf(dialog.FileName));
-}
-
-void TForm1::AddDroppedFile(const QString& path)
-{
-    const QString name = DisplayName(path);
-    if (!PassesDropFilter(name))
-        return;
-    if (IsPlaylist(name)) {
-        LoadPlaylistFile(path, FolderOf(path));
-        MoveStagedEntriesToPlaylist();
-    } else {
-        ListBox1->Add(path);
-        ListBox2->Add(name);
-    }
+    if (!found.LastFolder.isEmpty())
+        LastFolder = found.LastFolder;
+    ThrowIfUnread(found);
+    if (found.ChosenFilesFound)
+        ListBox2->SetItemIndex(0);
+    if (found.ChosenFilesFound || found.FolderFound)
+        ListBox1->SetItemIndex(0);
 }
 
 void TForm1::WMDropFiles(const QStringList& paths)
 {
-    RecordListChange(ListChange::Kinds::Appended, [&] {
-        KeepingViewsParallel(*this, [&] {
-            for (const QString& path : paths)
-                AddDroppedFile(path);
+    FindThenAdd([paths] { return FindDroppedFiles(paths); }, [this](const FoundEntries& found) {
+        RecordListChange(ListChange::Kinds::Appended, [&] {
+            ListBox1->AddItems(found.Paths);
+            AppendMissingNames(*ListBox1, *ListBox2);
+            ThrowIfUnread(found);
         });
+        Label1->SetCaption(CountOnTwoLines(*ListBox1));
     });
-    Label1->SetCaption(CountOnTwoLines(*ListBox1));
 }
 
 void TForm1::Im1Click()
 {
-    OpenInPlaceOfPlaylist([this] { return OpenDialog1.Execute(); }, [this] { AddDialogFiles(OpenDialog1); });
+    OpenInPlaceOfPlaylist([this] { return OpenDialog1.Execute(); }, [this] {
+        return [files = OpenDialog1.Files, base = FolderOf(OpenDialog1.FileName)] { return FindChosenFiles(files, base); };
+    });
 }
 
-// Opening: when choose() confirms, the playlist is emptied and append() fills it. Confirmed or
-// not, the selected entry then plays.
-void TForm1::OpenInPlaceOfPlaylist(const std::function<bool()>& choose, const std::function<void()>& append)
+// Opening: when choose() confirms, the entries the finding that chosen() gives finds take the
+// place of the playlist. Confirmed or not, the selected entry then plays. With countAlways the
+// count is written also when a playlist among the files cannot be read.
+void TForm1::OpenInPlaceOfPlaylist(const std::function<bool()>& choose,
+                                   const std::function<std::function<FoundEntries()>()>& chosen, bool countAlways)
 {
     if (ListBox1->Count() == 0) {
         ResetDisplay();
         Label2->SetCaption(QStringLiteral("------"));
     }
-    if (choose()) {
+    if (!choose()) {
+        // The selected entry starts again.
+        if (ListBox1->Count() > 0)
+            PlayCurrent();
+        return;
+    }
+    FindThenAdd(chosen(), [this, countAlways](const FoundEntries& found) {
+        const auto writeCount = qScopeGuard([&] {
+            if (countAlways)
+                Label1->SetCaption(CountOnTwoLines(*ListBox1));
+        });
         RecordListChange(ListChange::Kinds::Replaced, [&] {
             ForgetEntriesAbsentAtRestore();
             ListBox1->Clear();
             ListBox2->Clear();
             ListBox3->Clear();
-            append();
+            AppendFoundEntries(found);
         });
         Label1->SetCaption(CountOnTwoLines(*ListBox1));
         if (const int selected = ListBox1->ItemIndex(); selected >= 0)
             Label2->SetCaption(ShowFullPaths ? ListBox1->Item(selected) : ListBox2->Item(selected));
-    }
-    // Also after a cancelled dialog: the selected entry starts again.
-    if (ListBox1->Count() > 0)
-        PlayCurrent();
+        if (ListBox1->Count() > 0)
+            PlayCurrent();
+    });
 }
 
 void TForm1::Image13Click()
 {
     if (!OpenDialog2.Execute())
         return;
-    RecordListChange(ListChange::Kinds::Appended, [this] {
-        ListBox2->Clear();
-        AddDialogFiles(OpenDialog2);
-    });
-    Label1->SetCaption(CountOnOneLine(*ListBox1));
+    FindThenAdd([files = OpenDialog2.Files, base = FolderOf(OpenDialog2.FileName)] { return FindChosenFiles(files, base); },
+                [this](const FoundEntries& found) {
+                    RecordListChange(ListChange::Kinds::Appended, [&] {
+                        ListBox2->Clear();
+                        AppendFoundEntries(found);
+                    });
+                    Label1->SetCaption(CountOnOneLine(*ListBox1));
+                });
 }
 
-// Appends the media files of one folder, not of its subfolders, kind by kind in the order of
-// MediaKinds.cmake; the matches of one kind come in name order. Only ListBox1's selection moves to the first entry.
+// Appends the media files of one folder, not of its subfolders. Only ListBox1's selection moves to
+// the first entry.
 void TForm1::Image12Click()
 {
     if (!LastFolder.isEmpty() && !FolderExists(LastFolder))
         LastFolder.clear();
-    if (const std::optional<QString> folder
-        = m_dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), LastFolder))
-        RecordListChange(ListChange::Kinds::Appended, [&] { AddFolderFiles(*folder); });
-    // Also when cancelled.
-    Label1->SetCaption(CountOnTwoLines(*ListBox1));
-}
-
-void TForm1::AddFolderFiles(const QString& folder)
-{
-    LastFolder = folder;
-    const QString prefix = FolderPrefix(LastFolder);
-    KeepingViewsParallel(*this, [&] {
-        for (const MediaKind& kind : kMediaKinds) {
-            const QStringList names = FindFiles(prefix + QStringLiteral("*.") + QLatin1String(kind.Extension));
-            if (kind.Role == MediaRole::playlist) {
-                for (const QString& name : names)
-                    LoadPlaylistFile(prefix + name, prefix);
-                MoveStagedEntriesToPlaylist();
-            } else {
-                QStringList paths;
-                paths.reserve(names.size());
-                for (const QString& name : names)
-                    paths.append(prefix + name);
-                ListBox1->AddItems(paths);
-                ListBox2->AddItems(names);
-            }
-        }
+    const std::optional<QString> folder = m_dialogs.SelectDirectory(QStringLiteral("Выберите каталог"), LastFolder);
+    if (!folder) {
+        // Also when cancelled.
+        Label1->SetCaption(CountOnTwoLines(*ListBox1));
+        return;
+    }
+    FindThenAdd([folder = *folder] { return FindFolderFiles(folder); }, [this](const FoundEntries& found) {
+        RecordListChange(ListChange::Kinds::Appended, [&] { AppendFoundEntries(found); });
+        Label1->SetCaption(CountOnTwoLines(*ListBox1));
     });
-    ListBox1->SetItemIndex(0);
 }
 
 // Paths given from outside the window (the command line, another launch, MPRIS) open as "Открыть"
 // opens chosen files, or with enqueue are appended as "Добавить файл" appends them, but keeping the
 // current entry (the dialog selects the first): what plays and what is selected stay. Each folder
 // among them is added as "Добавить каталог" adds one, each file as if chosen alone in a dialog, so
-// that a playlist's relative lines are read against its own folder.
-void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue)
+// that a playlist's relative lines are read against its own folder. added, when given, learns
+// where the entries added begin once they are there.
+void TForm1::OpenGivenPaths(const QStringList& paths, bool enqueue, const AfterAdding& added)
 {
-    // Each run of files between folders is added as one change of the lists: one layout and one
-    // selection, not one per path, so that a hundred thousand paths take a moment, not minutes.
-    const auto append = [&] {
-        QStringList files;
-        const auto addFiles = [&] {
-            if (!files.isEmpty())
-                AddChosenFiles(std::exchange(files, {}), QString());
-        };
-        for (const QString& path : paths) {
-            if (FolderExists(path)) {
-                addFiles();
-                AddFolderFiles(path);
-            } else {
-                files.append(path);
-            }
-        }
-        addFiles();
-    };
+    const auto find = [paths] { return FindGivenPaths(paths); };
+    if (!enqueue) {
+        OpenInPlaceOfPlaylist([] { return true; }, [&] { return find; }, true);
+        return;
+    }
     // The count is written also when a playlist among the paths cannot be read: the entries read
     // before it stay, and the label counts them.
-    if (enqueue) {
+    FindThenAdd(find, [this, added](const FoundEntries& found) {
+        const int firstAdded = ListBox1->Count();
         RecordListChange(ListChange::Kinds::Appended, [&] {
             const int current = ListBox1->ItemIndex();
-            const auto keepCurrent = qScopeGuard([&] {
-                ListBox1->SetItemIndex(current);
-                ListBox2->SetItemIndex(current);
-                Label1->SetCaption(CountOnOneLine(*ListBox1));
-            });
-            append();
+            ListBox1->AddItems(found.Paths);
+            AppendMissingNames(*ListBox1, *ListBox2);
+            if (!found.LastFolder.isEmpty())
+                LastFolder = found.LastFolder;
+            ListBox1->SetItemIndex(current);
+            ListBox2->SetItemIndex(current);
+            Label1->SetCaption(CountOnOneLine(*ListBox1));
         });
-    } else {
-        const auto writeCount = qScopeGuard([&] { Label1->SetCaption(CountOnTwoLines(*ListBox1)); });
-        OpenInPlaceOfPlaylist([] { return true; }, append);
-    }
+        if (added)
+            added(firstAdded);
+        ThrowIfUnread(found);
+    });
 }

@@ -3,20 +3,20 @@
 #include <algorithm>
 
 // Files handed to the window from outside: by the command line of this launch, or by a later
-// launch that found this window running. The first come before the window has restored the last
+// launch that found this window running. The first come before the window knows the restored
 // playlist; they wait for it, so that they open over the restored list and not under it.
 
-void TForm1::OpenFiles(const QStringList& paths, bool enqueue)
+void TForm1::OpenFiles(const QStringList& paths, bool enqueue, const AfterAdding& added)
 {
     if (!m_restored) {
-        m_filesGivenBeforeRestore.append({paths, enqueue});
+        m_filesGivenBeforeRestore.append({paths, enqueue, added});
         return;
     }
     // Another launch asked for this window: it comes to the front, unless files were only queued.
     if (paths.isEmpty() || !enqueue)
         BringToFront();
     if (!paths.isEmpty())
-        OpenGivenPaths(paths, enqueue);
+        OpenGivenPaths(paths, enqueue, added);
 }
 
 bool TForm1::OpensFilesAtRestore() const
@@ -30,6 +30,6 @@ void TForm1::OpenFilesGivenBeforeRestore()
     const QList<GivenFiles> waiting = std::exchange(m_filesGivenBeforeRestore, {});
     for (const GivenFiles& given : waiting) {
         if (!given.Paths.isEmpty())
-            OpenGivenPaths(given.Paths, given.Enqueue);
+            OpenGivenPaths(given.Paths, given.Enqueue, given.Added);
     }
 }

@@ -1,51 +1,16 @@
 #include "app/TForm1.h"
 
 #include "platform/core/NativePath.h"
-#include "platform/files/FileSearch.h"
 #include "platform/files/SafeFile.h"
 #include "playlist/DisplayName.h"
-#include "playlist/PlaylistLines.h"
+#include "playlist/FoundEntries.h"
 
-namespace {
-
-// The path a playlist line names, or nothing for a comment or an empty line. A line beginning
-// with "/" is absolute; any other is relative to the playlist's folder (baseFolder ends with "/").
-// Playlists made on Windows separate the folders of relative lines with "\": they are read with
-// "/", the separator here.
-QString CandidateOfLine(const QByteArray& line, const QString& baseFolder)
+// Stages a playlist's entries in ListBox3, read on the caller's thread.
+void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder)
 {
-    if (line.isEmpty() || line.front() == '#')
-        return {};
-    if (line.front() == '/')
-        return PathFromNative(line);
-    QByteArray relative = line;
-    relative.replace('\\', '/');
-    return baseFolder + PathFromNative(relative);
-}
-
-} // namespace
-
-void TForm1::LoadPlaylistFile(const QString& path, const QString& baseFolder, QList<AbsentEntry>* absent)
-{
-    QStringList candidates;
-    ReadPlaylistLines(path, [&](const QByteArray& line) {
-        if (QString candidate = CandidateOfLine(line, baseFolder); !candidate.isEmpty())
-            candidates.append(std::move(candidate));
-    });
-    // Asked all at once, so that wildcard lines list their folder once for the whole file, not
-    // once per line. Only a regular file (or a link to one) is a track: a line naming a folder, a
-    // pipe or a link that loops is dropped like a missing file.
-    const QList<bool> exists = FilesExist(candidates, Entries::RegularFiles);
-    // Kept aside and appended in one batch at the end: fast for a hundred thousand entries, and a
-    // file that fails half-way appends nothing.
-    QStringList accepted;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        if (exists[i])
-            accepted.append(std::move(candidates[i]));
-        else if (absent)
-            absent->append({static_cast<int>(ListBox3->Count() + accepted.size()), candidates[i]});
-    }
-    ListBox3->AddItems(accepted);
+    FoundEntries found;
+    FindPlaylistEntries(path, baseFolder, found);
+    ListBox3->AddItems(found.Paths);
 }
 
 QByteArray TForm1::PlaylistFileText(const QString& path, const QStringList& entries, QString& leftOutNote) const

@@ -38,6 +38,8 @@ test_packages=(
     mpv libpulse-dev
     # sanitizers and fuzzing
     clang libclang-rt-14-dev
+    # a mount that stops answering, made by the tests in user space
+    fuse3 python3-fusepy
 )
 
 case "${1:-test}" in

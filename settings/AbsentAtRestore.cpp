@@ -35,8 +35,10 @@ QStringList TForm1::LastRunEntries() const
     return entries;
 }
 
-// The user cleared the list or opened another in its place: the entries left out go with it.
+// The user cleared the list or opened another in its place: the entries left out go with it, and
+// so does the last list still being looked for.
 void TForm1::ForgetEntriesAbsentAtRestore()
 {
     m_absentAtRestore.clear();
+    m_lastRunForgotten = m_lastRunPending;
 }

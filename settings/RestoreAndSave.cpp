@@ -8,6 +8,9 @@
 #include "platform/files/SettingsFolder.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <utility>
 
 // What the player remembers from one run to the next: the window position and the four play
 // modes in the settings file (its path is Button1's caption), the playlist in the last-run
@@ -62,7 +65,9 @@ void TForm1::MoveSettingsFileAside(const QString& reason)
 }
 
 // The restore at the first activation, step by step. A foreign settings folder skips it all; the
-// start-up panel goes in every case.
+// start-up panel goes in every case. The entries of the last list are looked for on disk away from
+// the window's thread: the window is in use at once, and the list, the autoplay and the files given
+// to the program come when the look answers (at once, unless a drive does not answer).
 void TForm1::FormActivate()
 {
     if (AcceptSettingsFolder()) {
@@ -70,7 +75,8 @@ void TForm1::FormActivate()
         ReadSettingsFile();
         ShowRestoredModes();
         RestoreLastRunPlaylist();
-        AutoPlayAtStart();
+    } else {
+        FinishRestore();
     }
     Panel3->hide();
 }
@@ -142,22 +148,48 @@ void TForm1::ShowRestoredModes()
     }
 }
 
-// The playlist comes back as the last run left it, its first entry selected.
+// The playlist comes back as the last run left it, its first entry selected; then the autoplay,
+// and the files given to the program.
 void TForm1::RestoreLastRunPlaylist()
 {
     const QString lastRun = LastRunPlaylist(SystemDir);
-    if (!FileExists(lastRun))
+    if (!FileExists(lastRun)) {
+        AutoPlayAtStart();
+        FinishRestore();
         return;
-    try {
-        LoadPlaylistFile(lastRun, SystemDir + QStringLiteral("/"), &m_absentAtRestore);
-    } catch (const PlatformError& error) {
-        // Reported once; the file is kept and moved aside at close instead of overwritten.
-        m_lastRunPlaylistUnreadable = true;
-        m_dialogs.ShowError(error.Message());
     }
-    MoveStagedEntriesToPlaylist();
-    ListBox2->SetItemIndex(0);
-    ListBox1->SetItemIndex(0);
+    m_lastRunPending = true;
+    FindThenAdd([lastRun, base = SystemDir + QStringLiteral("/")] {
+        FoundEntries found;
+        try {
+            FindPlaylistEntries(lastRun, base, found, true);
+        } catch (const PlatformError& error) {
+            found.Error = error.Message();
+        }
+        return found;
+    }, [this](const FoundEntries& found) { RestoreFoundEntries(found); });
+}
+
+void TForm1::RestoreFoundEntries(const FoundEntries& found)
+{
+    m_lastRunPending = false;
+    const auto finish = qScopeGuard([this] { FinishRestore(); });
+    if (!std::exchange(m_lastRunForgotten, false)) {
+        if (found.Error) {
+            // Reported once; the file is kept and moved aside at close instead of overwritten.
+            m_lastRunPlaylistUnreadable = true;
+            m_dialogs.ShowError(*found.Error);
+        }
+        m_absentAtRestore = found.Absent;
+        ListBox3->AddItems(found.Paths);
+        MoveStagedEntriesToPlaylist();
+        ListBox2->SetItemIndex(0);
+        ListBox1->SetItemIndex(0);
+        // Those who follow the list learn of it, as of any change.
+        if (!found.Paths.isEmpty())
+            PlaylistEdited();
+    }
+    AutoPlayAtStart();
 }
 
 // Files given to the program open and play right after the restore: the last list does not start
@@ -218,7 +250,8 @@ void TForm1::FormClose()
 
     RestoreStartVolume();
 
-    if (folderHeld) {
+    // While the last list is still being looked for, the file holds the user's list, untouched.
+    if (folderHeld && !(m_lastRunPending && !m_lastRunForgotten)) {
         try {
             if (m_lastRunPlaylistUnreadable && !secondWindow)
                 MoveAside(LastRunPlaylist(SystemDir), QStringLiteral("unreadable"));

@@ -94,8 +94,8 @@ private slots:
 
     // Given while the window runs, over a playlist of one entry: what the list holds after, what the
     // player was told and how many error boxes came.
-    // Thousands of paths at once (a file manager's selection of a whole collection): each run of
-    // files between folders reaches the lists as one change, laid out and selected once. Row by
+    // Thousands of paths at once (a file manager's selection of a whole collection): files and
+    // folders alike reach the lists as one change, laid out and selected once. Row by
     // row, each laying the whole list out again, 100,000 paths took minutes.
     void manyPathsAreOneChangeOfTheLists_data()
     {
@@ -124,9 +124,8 @@ private slots:
         QCOMPARE(window.ListBox1->Count(), 3002);
         QCOMPARE(window.ListBox2->Count(), 3002);
         QCOMPARE(window.ListBox2->Item(1500), "1.mp3");
-        // The files before the folder, the folder's own files, the files after it.
-        QCOMPARE(pathRows.size(), 3);
-        QCOMPARE(nameRows.size(), 3);
+        QCOMPARE(pathRows.size(), 1);
+        QCOMPARE(nameRows.size(), 1);
         QVERIFY2(selections.size() <= 3, qPrintable(QString::number(selections.size())));
     }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvOutputVolume.h"
 #include "platform/files/BackgroundExistenceCheck.h"
+#include "tests/support/FakeFileLookups.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/WindowInput.h"
 
@@ -32,7 +33,7 @@ struct RealEngineWindow {
     {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         TApplication::Instance()->OnException = [this](const QString& message) { dialogs.ShowError(message); };
-        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe, existence});
+        window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe, existence, lookups});
         AddEntries(*window, paths);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -60,5 +61,7 @@ struct RealEngineWindow {
     FakeDialogs dialogs;
     FfmpegTrackProbe probe;
     BackgroundExistenceCheck existence;
+    // Entries are added at once, so that a test plays them right after adding them.
+    FakeFileLookups lookups;
     std::unique_ptr<TForm1> window;
 };

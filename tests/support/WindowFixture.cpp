@@ -8,7 +8,7 @@ WindowFixture::WindowFixture(const std::function<void(WindowFixture&)>& prepare)
     if (prepare)
         prepare(*this);
     TApplication::Instance()->OnException = [this](const QString& message) { dialogs.ShowError(message); };
-    window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe, *existenceUsed});
+    window = std::make_unique<TForm1>(TForm1Services {player, volume, dialogs, probe, *existenceUsed, *lookupsUsed});
 }
 
 WindowFixture::~WindowFixture()

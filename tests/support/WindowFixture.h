@@ -2,6 +2,7 @@
 
 #include "FakeDialogs.h"
 #include "FakeExistenceCheck.h"
+#include "FakeFileLookups.h"
 #include "FakeMediaPlayer.h"
 #include "FakeOutputVolume.h"
 #include "FakeTrackProbe.h"
@@ -12,7 +13,8 @@
 #include <memory>
 
 // A window built with fake platform services and a private settings folder: the media player,
-// the output volume, the dialogs, the probe of files and the check of their existence are fakes,
+// the output volume, the dialogs, the probe of files, the check of their existence and the looks at the disk
+// (answered at once) are fakes,
 // $XDG_CONFIG_HOME is a fresh temporary folder, and the application's error boxes are recorded in
 // `dialogs`. `prepare` runs before the window is built, to set up the fakes (a start volume, say),
 // the settings folder, or a real check in place of the fake.
@@ -30,5 +32,7 @@ struct WindowFixture {
     FakeTrackProbe probe;
     FakeExistenceCheck existence;
     ExistenceCheck* existenceUsed = &existence;
+    FakeFileLookups lookups;
+    FileLookups* lookupsUsed = &lookups;
     std::unique_ptr<TForm1> window;
 };

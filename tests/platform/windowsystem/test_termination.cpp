@@ -134,7 +134,8 @@ void TerminationTest::signalWhileABoxIsOpenEndsTheProgram()
     FakeExistenceCheck existence;
     TApplication::Instance()->OnException = [&dialogs](const QString& message) { dialogs.ShowError(message); };
     {
-        TForm1 window({player, volume, dialogs, probe, existence});
+        FakeFileLookups lookups;
+        TForm1 window({player, volume, dialogs, probe, existence, lookups});
         window.show();
         QTRY_VERIFY(window.Panel3->isHidden());
         TerminationSignals termination(window, dialogs);
@@ -171,3 +172,4 @@ void TerminationTest::signalWhileABoxIsOpenEndsTheProgram()
 
 PLAYER_TEST_MAIN(TerminationTest)
 #include "test_termination.moc"
+#include "tests/support/FakeFileLookups.h"
