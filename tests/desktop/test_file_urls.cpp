@@ -54,6 +54,8 @@ void FileUrlsTest::sameEverywhere_data()
                                       << QByteArray("Песня.mp3");
     QTest::newRow("bytes that are not UTF-8") << QByteArray("file://%1/%FF%FE.mp3") << QByteArray("\xff\xfe.mp3");
     QTest::newRow("another host") << QByteArray("file://otherhost%1/a.mp3") << QByteArray();
+    QTest::newRow("a host that begins with localhost") << QByteArray("file://localhost.example.org%1/a.mp3")
+                                                       << QByteArray();
     QTest::newRow("a NUL byte") << QByteArray("file://%1/a.mp3%00.txt") << QByteArray();
     QTest::newRow("a line feed") << QByteArray("file://%1/a%0A.mp3") << QByteArray();
     QTest::newRow("a carriage return") << QByteArray("file://%1/a%0D.mp3") << QByteArray();

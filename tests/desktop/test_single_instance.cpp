@@ -72,6 +72,22 @@ private slots:
         QCOMPARE(handedOver.size(), 0);
     }
 
+    // The launch confirmed in time, but the player reads the confirmation late (busy, or the
+    // launch's process slow to be run): its files still open. Only a hand-over never confirmed is
+    // forgotten, and only after a minute.
+    void confirmationReadLateStillOpensTheFiles()
+    {
+        SingleInstance running(m_settings);
+        QCOMPARE(running.Start({}, false), Outcome::Running);
+        QSignalSpy handedOver(&running, &SingleInstance::FilesHandedOver);
+        const qulonglong handOver = running.Open(QByteArray("/music/a.mp3\0", 13), true, m_settings.toUtf8());
+        QVERIFY(handOver != 0);
+        QTest::qWait(400);
+        running.Confirm(handOver);
+        QTRY_COMPARE(handedOver.size(), 1);
+        QCOMPARE(handedOver[0][0].toStringList(), QStringList {"/music/a.mp3"});
+    }
+
     void anotherSettingsFolderIsAnotherPlayer()
     {
         SingleInstance running(m_settings);

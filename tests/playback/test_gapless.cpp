@@ -33,17 +33,23 @@ private slots:
 void GaplessTest::nextFileFollowsTheEndOfTrackRule_data()
 {
     QTest::addColumn<Repeat>("repeatMode");
+    QTest::addColumn<bool>("stopAfterThisTrack");
     QTest::addColumn<int>("playing");
     QTest::addColumn<QString>("nextFile");
-    QTest::newRow("repeat the list: the entry after") << Repeat::List << 0 << kTracks[1];
-    QTest::newRow("repeat the list, last entry: the first") << Repeat::List << 2 << kTracks[0];
-    QTest::newRow("repeat the track: the same file") << Repeat::Track << 1 << kTracks[1];
-    QTest::newRow("no repeat: nothing") << Repeat::None << 0 << QString();
+    QTest::newRow("repeat the list: the entry after") << Repeat::List << false << 0 << kTracks[1];
+    QTest::newRow("repeat the list, last entry: the first") << Repeat::List << false << 2 << kTracks[0];
+    QTest::newRow("repeat the track: the same file") << Repeat::Track << false << 1 << kTracks[1];
+    QTest::newRow("no repeat: nothing") << Repeat::None << false << 0 << QString();
+    // "Stop after this track" comes before every repeat mode.
+    QTest::newRow("stop after this track, repeat the list") << Repeat::List << true << 0 << QString();
+    QTest::newRow("stop after this track, repeat the track") << Repeat::Track << true << 1 << QString();
+    QTest::newRow("stop after this track, no repeat") << Repeat::None << true << 0 << QString();
 }
 
 void GaplessTest::nextFileFollowsTheEndOfTrackRule()
 {
     QFETCH(Repeat, repeatMode);
+    QFETCH(bool, stopAfterThisTrack);
     QFETCH(int, playing);
     QFETCH(QString, nextFile);
     WindowFixture fixture;
@@ -51,6 +57,8 @@ void GaplessTest::nextFileFollowsTheEndOfTrackRule()
     AddEntries(window, kTracks);
     window.SetRepeatMode(repeatMode);
     window.PlayEntry(playing);
+    if (stopAfterThisTrack)
+        window.ToggleStopAfterCurrent();
     QCOMPARE(fixture.player.NextFile, nextFile);
 }
 

@@ -115,6 +115,7 @@ private slots:
     void aChangeOfRateJoinsWithoutAGap();
     void anOpenedFileHasTheOutputInItsOwnRate();
     void aJoinedFileOfMoreChannelsHasTheOutputMadeForThem();
+    void joinsInTheOutputsFormatKeepTheOutput();
 
 private:
     QTemporaryDir m_media;
@@ -323,6 +324,30 @@ void GaplessJoinsTest::aJoinedFileOfMoreChannelsHasTheOutputMadeForThem()
     QTRY_COMPARE_WITH_TIMEOUT(server.StreamChannels().values(), QStringList {"1"}, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(real.player.FileName, stereo, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(server.StreamChannels().values(), QStringList {"2"}, 10000);
+    QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
+}
+
+// Files of the output's own format joined one after the other play on in the same output: the
+// sound server sees one stream all along, never one made anew (with a gap) at a join.
+void GaplessJoinsTest::joinsInTheOutputsFormatKeepTheOutput()
+{
+    PrivateSoundServer server;
+    QTRY_VERIFY2_WITH_TIMEOUT(server.Answers(), qPrintable(server.Log()), 10000);
+    RealEngineWindow real({{"ao", "pulse"}, {"vo", "null"}},
+                          {MediaFixtures::Tone(m_media.path(), "same1.wav", 440, 1.0, kSampleRate),
+                           MediaFixtures::Tone(m_media.path(), "same2.wav", 660, 1.0, kSampleRate)});
+    int joins = 0;
+    const std::function<void()> follow = real.player.OnMovedToNextFile;
+    real.player.OnMovedToNextFile = [&] {
+        follow();
+        ++joins;
+    };
+    real.window->SetRepeatMode(Repeat::List);
+    real.window->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(server.StreamChannels().size(), 1, 10000);
+    const QList<int> stream = server.StreamChannels().keys();
+    QTRY_VERIFY_WITH_TIMEOUT(joins >= 2, 10000);
+    QCOMPARE(server.StreamChannels().keys(), stream);
     QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
 }
 

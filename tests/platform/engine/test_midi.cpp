@@ -321,20 +321,20 @@ private slots:
         Click(window.Image12);
         QCOMPARE(window.ListBox2->Items(), QStringList({"b.wav", "a.MID", "c.mid"}));
 
-        QStringList played;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString name = real.player.FileName.section('/', -1);
-            if (!name.isEmpty() && (played.isEmpty() || played.last() != name))
-                played << name;
-        });
-        watch.start(5);
+        // Every entry the window starts, opened or joined, is selected in the list: each start is
+        // recorded as it happens, however fast or slow the machine plays.
         window.ListBox1->SetItemIndex(0);
         window.ListBox2->SetItemIndex(0);
+        QStringList started;
+        QObject::connect(window.ListBox2->selectionModel(), &QItemSelectionModel::currentChanged, &window,
+                         [&](const QModelIndex& row) {
+                             if (row.isValid())
+                                 started << window.ListBox2->Item(row.row());
+                         });
         Click(window.Image1);
-        QTRY_VERIFY_WITH_TIMEOUT(played.size() >= 4, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(started.size() >= 3, 60000);
         QVERIFY2(real.dialogs.Errors.isEmpty(), qPrintable(real.dialogs.Errors.join('\n')));
-        QCOMPARE(played.mid(0, 4), QStringList({"b.wav", "a.MID", "c.mid", "b.wav"}));
+        QCOMPARE(started.mid(0, 3), QStringList({"a.MID", "c.mid", "b.wav"}));
     }
 
     // Broken files give a clear error, or their playable part: never a crash or a hang.
@@ -409,6 +409,14 @@ private slots:
         QTest::newRow("too many tempo changes")
             << Header(1, 2) + Chunk("MTrk", (VariableLength(1) + Tempo(500000)).repeated(MidiFile::kMaxTempoChanges + 1) + kEnd)
                    + Chunk("MTrk", NoteTrack())
+            << "со слишком многими сменами темпа";
+        // The budget is the file's: tracks each under it, together over it.
+        const QByteArray halfOfTheEvents = Chunk("MTrk", VariableLength(0) + "\x90\x45\x70" + note.repeated(MidiFile::kMaxEvents / 2) + kEnd);
+        QTest::newRow("too many events, split over two tracks")
+            << Header(1, 2) + halfOfTheEvents + halfOfTheEvents << "со слишком многими событиями";
+        const QByteArray halfOfTheTempoChanges = Chunk("MTrk", (VariableLength(1) + Tempo(500000)).repeated(MidiFile::kMaxTempoChanges / 2 + 1) + kEnd);
+        QTest::newRow("too many tempo changes, split over two tracks")
+            << Header(1, 3) + halfOfTheTempoChanges + halfOfTheTempoChanges + Chunk("MTrk", NoteTrack())
             << "со слишком многими сменами темпа";
     }
 

@@ -7,9 +7,34 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <limits>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The processor time this thread spent on the work, in nanoseconds, the least of `runs` runs: the
+// work's own cost, whatever else the machine runs meanwhile.
+qint64 LeastThreadTime(int runs, const std::function<void()>& work)
+{
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < runs; ++run) {
+        timespec start {}, end {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        least = std::min<qint64>(least, (end.tv_sec - start.tv_sec) * 1000000000 + (end.tv_nsec - start.tv_nsec));
+    }
+    return least;
+}
+
+} // namespace
 
 // One folder with every kind of entry a search meets, created through the system's own calls so
 // that names which are not valid UTF-8 are possible.
@@ -141,6 +166,37 @@ private slots:
             each.append(FileExists(pattern));
         QCOMPARE(FilesExist(patterns), each);
         QVERIFY(each.contains(true) && each.contains(false));
+    }
+
+    // Masks that share their ending but differ in a run between wildcards are told apart by that
+    // run: each name is tried against the few masks whose run it holds, not against every mask
+    // ending as it does. So 2,000 such lines over 20,000 names cost a few listings of the folder
+    // (the bound is far above that, far below the hundreds of listings of trying every mask).
+    void masksThatShareTheirEndingCostAboutOneListing()
+    {
+        QTemporaryDir big;
+        QVERIFY(big.isValid());
+        const QByteArray native = PathToNative(big.path());
+        for (int i = 0; i < 20000; ++i) {
+            const QByteArray path = native + "/track " + QByteArray::number(i) + " - Some Artist - A Song Title.mp3";
+            const int descriptor = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(descriptor >= 0);
+            close(descriptor);
+        }
+        QStringList patterns;
+        for (int i = 0; i < 2000; ++i)
+            patterns.append(big.path() + QStringLiteral("/*x%1?mp3").arg(i));
+
+        const qint64 listing = LeastThreadTime(5, [&] {
+            DIR* folder = opendir(native.constData());
+            while (readdir(folder)) {
+            }
+            closedir(folder);
+        });
+        QList<bool> found;
+        const qint64 search = LeastThreadTime(3, [&] { found = FilesExist(patterns, Entries::RegularFiles); });
+        QVERIFY(!found.contains(true));
+        QVERIFY2(search < 40 * listing, qPrintable(QStringLiteral("the search took %1 listings of the folder").arg(double(search) / listing)));
     }
 
     void patternWithoutFolderSearchesTheCurrentFolder()

@@ -159,6 +159,10 @@ void SettingsFolderTest::folderOfOthersIsRefused_data()
         s.Own(s.base, 0, 0777);
         s.MakeFolder(s.Folder(), s.user, 0700);
     }) << "могут писать другие пользователи";
+    QTest::newRow("the user's, in a folder the group may write into") << Prepare([](const Scene& s) {
+        s.Own(s.base, s.user, 0770);
+        s.MakeFolder(s.Folder(), s.user, 0700);
+    }) << "могут писать другие пользователи";
     QTest::newRow("the user's, in a folder of another user") << Prepare([](const Scene& s) {
         s.Own(s.base, s.other, 0755);
         s.MakeFolder(s.Folder(), s.user, 0700);
