@@ -1,6 +1,8 @@
-# The two commands of the README: `make run` and `make test`. Both install what is missing first:
-# `make run` what building and running the player needs, and builds the player alone; `make test`
-# also the test tools, and builds everything, the tests and benchmarks too.
+# The commands of the README: `make run`, `make deb` and `make test`. Each installs what is missing
+# first: `make run` what building and running the player needs, and builds the player alone;
+# `make deb` that and the packaging tools, and builds the player and its package; `make test` also
+# the test tools, and builds everything, the tests and benchmarks too. Compiler warnings are errors
+# in `make test` alone: a user's newer compiler with a new warning still builds the player.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
@@ -8,7 +10,7 @@ JOBS ?= $(shell nproc)
 
 run:
 	./scripts/install-deps.sh run
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=OFF
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=OFF -DBROVEX_WERROR=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brovex-player
 	./$(BUILD_DIR)/brovex-player
 
@@ -24,20 +26,24 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=ON -DBROVEX_WERROR=ON
 
 # A Debian package of the installed program, $(BUILD_DIR)/brovex-player_<version>_<arch>.deb,
 # for `sudo apt-get install ./$(BUILD_DIR)/brovex-player_*.deb`.
-deb: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brovex-player
+deb:
+	./scripts/install-deps.sh deb
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_TESTS=OFF -DBROVEX_WERROR=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
 deps:
 	./scripts/install-deps.sh test
 
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
-# in a build folder of its own; the soak runs its long form here, with two fixed seeds (its
-# fixed-seed test's and ASAN_SOAK_SEED) so that the run is the same every time. By hand,
+# in a build folder of its own with flags of its own (Debug at -O1, without Debian's hardening:
+# fortified calls need full optimisation, and the sanitizers check memory themselves); the soak runs
+# its long form here, with two fixed seeds (its fixed-seed test's and ASAN_SOAK_SEED) so that the
+# run is the same every time. By hand,
 # `make test-asan ASAN_SOAK_SEED=` gives the soak a new random seed instead (printed). The first
 # error of any kind ends the test that met it. Suppressed: only memory that Qt's and fontconfig's own code keeps until
 # the process ends (tests/asan/lsan.supp). Each long soak takes about 3 minutes here; a test
@@ -47,7 +53,8 @@ SANITIZERS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fr
 ASAN_SOAK_SEED ?= 20261215
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=-O1 $(SANITIZERS)"
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=-O1 $(SANITIZERS)" \
+		-DBROVEX_HARDENING=OFF
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	cd $(ASAN_BUILD_DIR) && \
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
@@ -71,7 +78,7 @@ FUZZ_FLAGS_playlist_reader = -max_len=4096
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		"-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link $(SANITIZERS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZERS)" \
-		-DCMAKE_PROJECT_INCLUDE=$(CURDIR)/tests/fuzz/FuzzTargets.cmake
+		-DCMAKE_PROJECT_INCLUDE=$(CURDIR)/tests/fuzz/FuzzTargets.cmake -DBROVEX_HARDENING=OFF
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(FUZZ_TARGETS:%=fuzz_%)
 	$(foreach target,$(FUZZ_TARGETS), \
 		mkdir -p $(FUZZ_BUILD_DIR)/corpus/$(target) && \

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package, built by CPack from the build as `make deb` builds it: it holds the program,
-# the desktop entry, the metainfo, the icons, and the copyright and changelog Debian asks for; its
-# dependencies were computed from the program's libraries (Qt, libjpeg) with libmpv named; lintian
-# finds no error in it; the program unpacked from it runs.
+# its manual page in English and Russian, the desktop entry, the metainfo, the icons, and the
+# copyright and changelog Debian asks for; its dependencies were computed from the program's
+# libraries (Qt, libjpeg) with libmpv named; lintian, pedantic, finds nothing in it that the
+# package's overrides do not explain; the program in it carries Debian's hardening and none of the
+# sections Debian's packaging strips; the program unpacked from it runs.
 set -euo pipefail
 artefacts=$2
 build=$(dirname "$artefacts")
@@ -26,11 +28,35 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 expect '-rw-r--r-- ./usr/share/doc/brovex-player/copyright'
 expect '-rw-r--r-- ./usr/share/doc/brovex-player/changelog.gz'
-echo "contents: program, desktop entry, metainfo, icons 16 to 256, copyright, changelog"
+expect '-rw-r--r-- ./usr/share/man/man1/brovex-player.1.gz'
+expect '-rw-r--r-- ./usr/share/man/ru/man1/brovex-player.1.gz'
+echo "contents: program, manual pages, desktop entry, metainfo, icons 16 to 256, copyright, changelog"
 
-# Errors fail; warnings and notes are shown for what they are.
-lintian --fail-on error --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian found errors"; }
-echo "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
+# Every tag, down to the pedantic ones, fails unless an override in the package explains it; the
+# overridden ones are listed.
+lintian -I --pedantic --show-overrides --fail-on error,warning,info,pedantic --tag-display-limit 0 \
+    "$package" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian found problems"; }
+cat "$work/lintian.log"
+echo "lintian --pedantic: nothing unexplained"
+
+dpkg-deb -x "$package" "$work/unpacked"
+program="$work/unpacked/usr/bin/brovex-player"
+
+# Overrides only with a reason: each line that overrides a tag follows a comment.
+overrides="$work/unpacked/usr/share/lintian/overrides/brovex-player"
+if [ -f "$overrides" ]; then
+    awk '/^#/ { reason = 1; next } /^[^[:space:]]/ && !reason { print; bad = 1 } { reason = 0 } END { exit bad }' \
+        "$overrides" || fail "an override above without a reason"
+fi
+
+# hardening-check exits non-zero if any protection it knows is missing. The program is marked for
+# control flow protection only if every object linked into it is, and Debian 12's C library start
+# files are not: that mark is not asked for; that the program's own code is built for it is seen in
+# the build's unstripped program, whose main begins with the marker instruction.
+hardening-check --nocfprotection "$program" || fail "the program lacks a protection"
+objdump -d --disassemble=main "$1" | grep -A1 '<main>:' | grep -q endbr64 || fail "the program's code is not built with -fcf-protection"
+readelf -S -W "$program" | grep -E '\.comment|[[:space:]]\.note[[:space:]]' && fail "the program keeps .comment or .note"
+echo "the program is hardened and stripped as Debian strips"
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
@@ -38,6 +64,5 @@ for needed in libmpv2 libfluidsynth3 libavformat59 libqt6widgets6 libqt6dbus6 li
     grep -q "\b$needed\b" <<<"$depends" || fail "the package does not depend on $needed"
 done
 
-dpkg-deb -x "$package" "$work/unpacked"
-"$work/unpacked/usr/bin/brovex-player" --version | grep -q '^brovex-player [0-9]' || fail "the packaged program does not run"
+"$program" --version | grep -q '^brovex-player [0-9]' || fail "the packaged program does not run"
 echo "the packaged program runs"

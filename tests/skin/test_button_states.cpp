@@ -141,8 +141,9 @@ bool ShowWorkingLayout(TForm1& window)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
-    QTest::qWaitFor([&] { return window.Panel3->isHidden(); });
-    return window.Panel3->isHidden() && !window.childAt(kBareWindow) && !window.childAt(kBottomEdge);
+    if (!QTest::qWaitFor([&] { return window.Panel3->isHidden(); }))
+        return false;
+    return !window.childAt(kBareWindow) && !window.childAt(kBottomEdge);
 }
 
 } // namespace

@@ -5,10 +5,11 @@ namespace {
 template <typename Answer>
 Answer TakeNext(std::deque<Answer>& answers)
 {
-    if (answers.empty())
-        return std::nullopt;
-    Answer next = answers.front();
-    answers.pop_front();
+    Answer next;
+    if (!answers.empty()) {
+        next.swap(answers.front());
+        answers.pop_front();
+    }
     return next;
 }
 
