@@ -35,8 +35,9 @@ public:
     RealUserNobody() { m_changed = getuid() == 0 && setreuid(65534, -1) == 0; }
     ~RealUserNobody()
     {
-        if (m_changed)
-            setreuid(0, -1);
+        // The tests after this one would run as another user: better to stop here.
+        if (m_changed && setreuid(0, -1) != 0)
+            qFatal("the real user could not be set back to root");
     }
 
 private:
