@@ -1,6 +1,7 @@
 #include "platform/engine/MpvMediaPlayer.h"
 
 #include "platform/core/PlatformError.h"
+#include "platform/core/WaysIn.h"
 #include "platform/engine/EngineSource.h"
 #include "platform/engine/LibMpv.h"
 #include "platform/engine/MidiStream.h"
@@ -280,7 +281,18 @@ qint64 Milliseconds(std::optional<double> seconds)
 } // namespace
 
 MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
+    : MpvMediaPlayer(nullptr, std::move(extraOptions), parent)
+{
+}
+
+MpvMediaPlayer::MpvMediaPlayer(const LibMpv& engine, MpvOptions extraOptions)
+    : MpvMediaPlayer(&engine, std::move(extraOptions), nullptr)
+{
+}
+
+MpvMediaPlayer::MpvMediaPlayer(const LibMpv* engine, MpvOptions extraOptions, QObject* parent)
     : QObject(parent),
+      m_engine(engine),
       m_extraOptions(std::move(extraOptions)),
       m_mayPlayToPulseAudio(MayPlayToPulseAudio(PlayerOptions() + m_extraOptions))
 {
@@ -316,8 +328,8 @@ MpvMediaPlayer::~MpvMediaPlayer()
 void MpvMediaPlayer::Open()
 {
     const QString path = AbsoluteEnginePath(FileName);
-    // Called again while a file loads (by the desktop's ways in, which are not held meanwhile):
-    // the file loading stays the one the window asked for first.
+    // Called again while a file loads (by code that is not a way in, which WaysIn would hold): the
+    // file loading stays the one asked for first.
     if (m_loadWaiter)
         throw PlatformError(QStringLiteral("Не удаётся открыть \"%1\": ещё открывается другой файл.").arg(path));
     m_lastError.clear();
@@ -580,7 +592,7 @@ void MpvMediaPlayer::StartEngineAhead()
 {
     if (m_handle || m_engineAhead.valid())
         return;
-    m_engineAhead = std::async(std::launch::async, [options = NewEngineOptions()] { return CreateEngine(options); });
+    m_engineAhead = std::async(std::launch::async, [engine = m_engine, options = NewEngineOptions()] { return CreateEngine(engine, options); });
 }
 
 // The options of a new engine. From now on numbers are written the C way: mpv_create() returns
@@ -595,11 +607,11 @@ MpvOptions MpvMediaPlayer::NewEngineOptions() const
 
 // Makes and initialises an engine with the options given. Safe on any thread: it touches nothing
 // of the player's.
-MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& options)
+MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const LibMpv* engine, const MpvOptions& options)
 {
     EngineStart start;
     try {
-        start.mpv = &LibMpv::Load();
+        start.mpv = engine ? engine : &LibMpv::Load();
     } catch (const PlatformError& error) {
         start.failure = error.Message();
         return start;
@@ -638,7 +650,7 @@ QString MpvMediaPlayer::StartEngine()
 {
     if (m_handle)
         return {};
-    const EngineStart start = m_engineAhead.valid() ? m_engineAhead.get() : CreateEngine(NewEngineOptions());
+    const EngineStart start = m_engineAhead.valid() ? m_engineAhead.get() : CreateEngine(m_engine, NewEngineOptions());
     if (!start.handle)
         return start.failure;
     m_mpv = start.mpv;
@@ -705,12 +717,14 @@ void MpvMediaPlayer::ForgetFile()
     m_soundOutputRetry.stop();
 }
 
-// Waits until the file has loaded or failed, or the time is up. The window goes on meanwhile: it
-// paints, its clock ticks and the engine's events are read as always, while a MIDI file is read
-// or the engine waits on the sound server. The user's clicks and keys wait until the open is done,
-// as they did while it held the thread.
+// Waits until the file has loaded or failed, or the time is up. The event loop runs meanwhile, so
+// that the window paints and the engine's events are read as always, while a MIDI file is read or
+// the engine waits on the sound server. None of the program's ways in runs inside the wait: the
+// user's clicks and keys, as they did while the open held the thread, and the rest (the window's
+// timers, MPRIS, a second launch) are kept and run after it (WaysIn).
 void MpvMediaPlayer::WaitForLoad()
 {
+    const WaysIn::Hold holdWaysIn;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);

@@ -28,8 +28,8 @@ using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 // player with nothing open (mpNotReady) until the next Open.
 //
 // Open returns once the file has loaded or failed, as the window expects; while it waits, the
-// program's event loop runs (without the user's input), so the window keeps painting and its clock
-// ticks however long the engine takes.
+// program's event loop runs, so the window keeps painting however long the engine takes, but the
+// program's ways in are held until the open is done (WaysIn).
 //
 // The engine reports positions, lengths and the end of the media as events. The player keeps
 // their last values, so Position, Length, EndReached and Mode never wait for the engine.
@@ -61,6 +61,8 @@ public:
     // ("ao" "null", "vo" "null") or write the sound to a file. A single pair needs its type
     // spelt out: MpvOptions{{"ao", "null"}}.
     explicit MpvMediaPlayer(MpvOptions extraOptions = {}, QObject* parent = nullptr);
+    // Over the engine functions given in place of libmpv's, so that tests can script the engine.
+    MpvMediaPlayer(const LibMpv& engine, MpvOptions extraOptions);
     ~MpvMediaPlayer() override;
 
     void Open() override;
@@ -99,6 +101,8 @@ public:
     void StartEngineAhead() override;
 
 private:
+    MpvMediaPlayer(const LibMpv* engine, MpvOptions extraOptions, QObject* parent);
+
     enum class FileState { None, Loading, Loaded };
 
     // The file to follow the open one, and what the engine holds of it.
@@ -128,7 +132,7 @@ private:
         QString failure;
     };
     MpvOptions NewEngineOptions() const;
-    static EngineStart CreateEngine(const MpvOptions& options);
+    static EngineStart CreateEngine(const LibMpv* engine, const MpvOptions& options);
 
     QString StartEngine();
     void DestroyEngine();
@@ -173,6 +177,7 @@ private:
     void JoinFailed();
     void ForgetEntriesAhead(bool closeFiles);
 
+    const LibMpv* const m_engine = nullptr;  // the engine's functions; libmpv's when null
     const MpvOptions m_extraOptions;
     const bool m_mayPlayToPulseAudio;  // the engine's outputs include PulseAudio's
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine

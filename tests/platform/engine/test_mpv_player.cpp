@@ -1,4 +1,7 @@
+#include "platform/core/BackgroundRequest.h"
 #include "platform/core/NativePath.h"
+#include "platform/core/WaysIn.h"
+#include "platform/engine/LibMpv.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeMediaPlayer.h"
@@ -11,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,9 +76,136 @@ int EnginesRunning()
     return engines;
 }
 
+// An engine of the test's own in place of libmpv, for one player at a time: it takes every setting
+// and command, and answers a loadfile as the test scripts it, from a thread of its own after a
+// delay, as the real engine answers from its core.
+namespace FakeEngine {
+
+enum class Load {
+    Refused,     // the loadfile fails at once: the engine never opens the file's URL
+    NeverStarts, // the loadfile is taken, and the engine never gets to the file (held elsewhere)
+    Loads,       // the file starts and loads
+};
+
+struct State {
+    std::mutex lock;
+    std::deque<mpv_event> events;
+    mpv_event current {};
+    void (*wakeUp)(void*) = nullptr;
+    void* wakeUpContext = nullptr;
+    Load load = Load::Loads;
+    std::chrono::milliseconds delay {0};
+    std::vector<std::thread> answering;
+};
+State g_state;
+
+// The replies' payloads, alive for as long as the engine.
+mpv_node g_entryKey {};
+mpv_event_command g_noResult {};
+mpv_event_command g_entryResult {};
+mpv_event_start_file g_started {1};
+char g_keyName[] = "playlist_entry_id";
+char* g_keys[] = {g_keyName};
+mpv_node g_values[1] {};
+mpv_node_list g_map {1, g_values, g_keys};
+
+void Post(std::initializer_list<mpv_event> events)
+{
+    {
+        const std::lock_guard guard(g_state.lock);
+        g_state.events.insert(g_state.events.end(), events);
+    }
+    if (g_state.wakeUp)
+        g_state.wakeUp(g_state.wakeUpContext);
+}
+
+mpv_event Reply(uint64_t request, int error, mpv_event_command* result)
+{
+    return mpv_event {MPV_EVENT_COMMAND_REPLY, error, request, result};
+}
+
+int CommandAsync(mpv_handle*, uint64_t request, const char** args)
+{
+    if (std::strcmp(args[0], "loadfile") != 0) {
+        Post({Reply(request, 0, &g_noResult)});
+        return 0;
+    }
+    const Load load = g_state.load;
+    g_state.answering.emplace_back([request, load, delay = g_state.delay] {
+        std::this_thread::sleep_for(delay);
+        if (load == Load::Refused)
+            Post({Reply(request, MPV_ERROR_OPTION_ERROR, &g_noResult)});
+        else if (load == Load::NeverStarts)
+            Post({Reply(request, 0, &g_entryResult)});
+        else
+            Post({Reply(request, 0, &g_entryResult), mpv_event {MPV_EVENT_START_FILE, 0, 0, &g_started},
+                  mpv_event {MPV_EVENT_FILE_LOADED, 0, 0, nullptr}});
+    });
+    return 0;
+}
+
+mpv_event* WaitEvent(mpv_handle*, double)
+{
+    const std::lock_guard guard(g_state.lock);
+    g_state.current = mpv_event {MPV_EVENT_NONE, 0, 0, nullptr};
+    if (!g_state.events.empty()) {
+        g_state.current = g_state.events.front();
+        g_state.events.pop_front();
+    }
+    return &g_state.current;
+}
+
+void TerminateDestroy(mpv_handle*)
+{
+    for (std::thread& thread : g_state.answering)
+        thread.join();
+    g_state.answering.clear();
+    const std::lock_guard guard(g_state.lock);
+    g_state.events.clear();
+    g_state.wakeUp = nullptr;
+}
+
+// The engine's functions, its answer to a loadfile set as given.
+const LibMpv& Functions(Load load, std::chrono::milliseconds delay = {})
+{
+    g_state.load = load;
+    g_state.delay = delay;
+    g_values[0].format = MPV_FORMAT_INT64;
+    g_values[0].u.int64 = 1;
+    g_entryResult.result.format = MPV_FORMAT_NODE_MAP;
+    g_entryResult.result.u.list = &g_map;
+    static mpv_handle* const handle = reinterpret_cast<mpv_handle*>(&g_state);
+    static const LibMpv functions {
+        .create = [] { return handle; },
+        .initialize = [](mpv_handle*) { return 0; },
+        .set_option_string = [](mpv_handle*, const char*, const char*) { return 0; },
+        .command = [](mpv_handle*, const char**) { return 0; },
+        .command_async = CommandAsync,
+        .command_ret = [](mpv_handle*, const char**, mpv_node*) { return 0; },
+        .set_property = [](mpv_handle*, const char*, mpv_format, void*) { return 0; },
+        .set_property_async = [](mpv_handle*, uint64_t, const char*, mpv_format, void*) { return 0; },
+        .get_property = [](mpv_handle*, const char*, mpv_format, void*) { return int(MPV_ERROR_PROPERTY_UNAVAILABLE); },
+        .get_property_async = [](mpv_handle*, uint64_t, const char*, mpv_format) { return 0; },
+        .observe_property = [](mpv_handle*, uint64_t, const char*, mpv_format) { return 0; },
+        .wait_event = WaitEvent,
+        .set_wakeup_callback = [](mpv_handle*, void (*wakeUp)(void*), void* context) {
+            g_state.wakeUp = wakeUp;
+            g_state.wakeUpContext = context;
+        },
+        .terminate_destroy = TerminateDestroy,
+        .error_string = [](int) { return "error"; },
+        .free_node_contents = [](mpv_node*) {},
+        .stream_cb_add_ro = [](mpv_handle*, const char*, void*, mpv_stream_cb_open_ro_fn) { return 0; },
+    };
+    return functions;
+}
+
+} // namespace FakeEngine
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeInput)
+Q_DECLARE_METATYPE(FakeEngine::Load)
 
 class MpvPlayerTest : public QObject {
     Q_OBJECT
@@ -445,6 +580,52 @@ private slots:
         }
         // The engine's thread has ended when the player has; the system lists it a moment longer.
         QTRY_COMPARE(EnginesRunning(), 0);
+    }
+
+    // No way in runs inside Open. Ways in that arrive while the engine is slow to answer (a timer's
+    // and the answer of work off the window's thread) are kept and each runs once, after Open has
+    // returned, whether the file loaded or failed; the window's thread answers all the while.
+    void waysInDuringOpenRunOnceAfterIt_data()
+    {
+        QTest::addColumn<FakeEngine::Load>("load");
+        QTest::newRow("the file loads") << FakeEngine::Load::Loads;
+        QTest::newRow("the engine refuses the file") << FakeEngine::Load::Refused;
+    }
+
+    void waysInDuringOpenRunOnceAfterIt()
+    {
+        QFETCH(FakeEngine::Load, load);
+        MpvMediaPlayer player(FakeEngine::Functions(load, std::chrono::milliseconds(300)), {});
+        QObject owner;
+        bool opening = false;
+        QStringList sent, ran;
+        const auto wayIn = [&](const QString& name) {
+            sent.append(name + (opening ? " during Open" : " after Open"));
+            WaysIn::Run(&owner, [&, name] { ran.append(name + (opening ? " during Open" : " after Open")); });
+        };
+        QTimer clock;
+        clock.setSingleShot(true);
+        QObject::connect(&clock, &QTimer::timeout, &owner, [&] { wayIn("the clock"); });
+        clock.start(50);
+        BackgroundRequest<int> work;
+        work.Start([](const std::atomic<bool>&) { return 1; }, [&](int) { ran.append(QStringLiteral("the work's answer") + (opening ? " during Open" : " after Open")); });
+        int ticks = 0;
+        QTimer answers;
+        QObject::connect(&answers, &QTimer::timeout, [&] { ticks += opening; });
+        answers.start(10);
+
+        opening = true;
+        player.FileName = m_wav;
+        const QString error = ErrorOf([&] { player.Open(); });
+        opening = false;
+        QCOMPARE(error.isEmpty(), load == FakeEngine::Load::Loads);
+        QCOMPARE(player.Mode(), load == FakeEngine::Load::Loads ? TMPModes::mpStopped : TMPModes::mpNotReady);
+        QCOMPARE(sent, QStringList {"the clock during Open"});
+        QVERIFY2(ran.isEmpty(), qPrintable(ran.join(", ")));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QTest::qWait(200);
+        ran.sort();
+        QCOMPARE(ran, (QStringList {"the clock after Open", "the work's answer after Open"}));
     }
 
     // The fake that the window's tests use follows the real engine, step by step.
