@@ -361,7 +361,7 @@ void MpvMediaPlayer::Open()
     m_loadRequest = ++m_lastRequest;
     if (m_mpv->command_async(m_handle, m_loadRequest, command) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
-    source.HandedOver();
+    m_fileDescriptor = source.HandedOver();
     m_midiUrl = source.Midi ? source.Url : QByteArray();
     m_path = path;
     m_fileState = FileState::Loading;
@@ -834,10 +834,13 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         EntryAheadReplied(event);
         if (event.reply_userdata == m_loadRequest && m_loadRequest != 0 && m_fileState == FileState::Loading) {
             m_loadRequest = 0;
-            if (event.error < 0)
+            if (event.error < 0) {
+                // The engine refused the file before it opened the URL.
+                Descriptor(std::exchange(m_fileDescriptor, -1)).Close();
                 FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
-            else
+            } else {
                 m_entryId = EntryIdIn(static_cast<const mpv_event_command*>(event.data)->result);
+            }
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
@@ -986,12 +989,17 @@ void MpvMediaPlayer::SetPause(bool paused)
     HandOverNextWhenDue();
 }
 
-// Stopping the engine's file empties its playlist, the next file's entry with it.
+// Stopping the engine's file empties its playlist, the next file's entry with it. A file the engine
+// has not started yet (a load that timed out) is taken back as the next file is: its open file is
+// closed once the stop is done, unless the engine started it before.
 void MpvMediaPlayer::StopEngineFile()
 {
     WithdrawNext();
     const char* command[] = {"stop", nullptr};
-    m_mpv->command_async(m_handle, 0, command);
+    const quint64 request = m_fileDescriptor < 0 ? 0 : ++m_lastRequest;
+    m_mpv->command_async(m_handle, request, command);
+    if (m_fileDescriptor >= 0)
+        m_withdrawn.append({request, m_loadRequest, m_entryId, std::exchange(m_fileDescriptor, -1)});
     m_playRequest = 0;
 }
 
@@ -1190,6 +1198,8 @@ void MpvMediaPlayer::EntryAheadReplied(const mpv_event& event)
 // The engine has started an entry: the open file its URL names is the engine's to close now.
 void MpvMediaPlayer::EntryStarted(qint64 entryId)
 {
+    if (m_entryId == entryId)
+        m_fileDescriptor = -1;
     if (m_next.EntryId == entryId)
         m_next.Descriptor = -1;
     for (WithdrawnEntry& entry : m_withdrawn) {
@@ -1240,15 +1250,17 @@ void MpvMediaPlayer::JoinFailed()
     m_endReached = true;
 }
 
-// The engine is gone with its playlist. The open files of the entries it never started are closed
-// here, unless it may still read them.
+// The engine is gone with its playlist. The open files of the entries it never started (the file
+// loading among them) are closed here, unless it may still read them.
 void MpvMediaPlayer::ForgetEntriesAhead(bool closeFiles)
 {
     if (closeFiles) {
         for (const WithdrawnEntry& entry : std::as_const(m_withdrawn))
             Descriptor(entry.Descriptor).Close();
         Descriptor(m_next.Descriptor).Close();
+        Descriptor(m_fileDescriptor).Close();
     }
+    m_fileDescriptor = -1;
     m_withdrawn.clear();
     m_next = NextFile {.FileName = m_next.FileName, .Path = m_next.Path};
     m_joining = false;

@@ -192,6 +192,7 @@ private:
     FileState m_fileState = FileState::None;
     QString m_path;                // the absolute path of the file loading or loaded
     QByteArray m_midiUrl;          // the engine's URL of that file when it is a MIDI stream
+    int m_fileDescriptor = -1;     // the open file that URL names: ours to close until the engine starts the entry
     qint64 m_entryId = 0;          // the engine's playlist entry of that file; 0 until the engine says
     quint64 m_lastRequest = 0;     // the number of the last request whose reply the player awaits
     quint64 m_loadRequest = 0;     // the loadfile request of the file loading, until its reply

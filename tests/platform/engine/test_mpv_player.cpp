@@ -76,6 +76,12 @@ int EnginesRunning()
     return engines;
 }
 
+// How many files this process holds open.
+int OpenDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 // An engine of the test's own in place of libmpv, for one player at a time: it takes every setting
 // and command, and answers a loadfile as the test scripts it, from a thread of its own after a
 // delay, as the real engine answers from its core.
@@ -626,6 +632,30 @@ private slots:
         QTest::qWait(200);
         ran.sort();
         QCOMPARE(ran, (QStringList {"the clock after Open", "the work's answer after Open"}));
+    }
+
+    // A file the engine gives up before it has opened the file's URL is closed by the player: when
+    // the engine refuses it, and when the load times out before the engine gets to it.
+    void fileTheEngineNeverOpensIsClosed_data()
+    {
+        QTest::addColumn<FakeEngine::Load>("load");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused") << FakeEngine::Load::Refused << "не удалось загрузить";
+        QTest::newRow("timed out") << FakeEngine::Load::NeverStarts << "не загрузился";
+    }
+
+    void fileTheEngineNeverOpensIsClosed()
+    {
+        QFETCH(FakeEngine::Load, load);
+        QFETCH(QString, reason);
+        MpvMediaPlayer player(FakeEngine::Functions(load), {});
+        player.FileName = m_wav;
+        const int before = OpenDescriptors();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const QString error = ErrorOf([&] { player.Open(); });
+            QVERIFY2(error.contains(reason) && error.contains(m_wav), qPrintable(error));
+        }
+        QTRY_COMPARE(OpenDescriptors(), before);
     }
 
     // The fake that the window's tests use follows the real engine, step by step.
