@@ -384,19 +384,14 @@ void MpvMediaPlayer::Open()
         m_lengthMs = Milliseconds(duration);
     // A file of another format or kind than the sound output was opened for is heard as it is
     // from its start: the output is opened anew, and the file, still paused at its start, starts
-    // there again. The engine plays on after reopening its output only from a seek while it is
-    // still starting the file (mpv 0.35 would stay silent and still).
+    // there again.
     mpv_node tracks;
     if (m_mpv->get_property(m_handle, kTrackList, MPV_FORMAT_NODE, &tracks) >= 0) {
         FollowFileTracks(TracksIn(tracks), FileCame::Opened);
         m_mpv->free_node_contents(&tracks);
     }
-    if (std::exchange(m_soundOutputStale, false)) {
-        const char* reopen[] = {"ao-reload", nullptr};
-        m_mpv->command_async(m_handle, 0, reopen);
-        const char* restart[] = {"seek", "0", "absolute", "exact", nullptr};
-        m_mpv->command_async(m_handle, 0, restart);
-    }
+    if (std::exchange(m_soundOutputStale, false))
+        ReopenSoundOutput("0", "absolute");
 }
 
 // The engine keeps its sound output from file to file in the format it was opened with, and joined
@@ -1036,8 +1031,22 @@ void MpvMediaPlayer::RetrySoundOutput()
         m_soundOutputRetry.stop();
         return;
     }
-    const char* command[] = {"ao-reload", nullptr};
-    m_mpv->command_async(m_handle, 0, command);
+    // A seek where the file stands is not the file's while the engine moves on to the next one,
+    // and would take a file back from its end: the retry waits until the file plays again.
+    if (!m_joining && !m_endReached)
+        ReopenSoundOutput("0", "relative");
+}
+
+// Opens the engine's sound output anew, and seeks the file to the target given. The engine plays
+// on after reopening its output only from a seek while it is still starting the file (mpv 0.35
+// would stay silent and still), so the seek follows the reload at once, whether or not the file
+// plays: from the file's start when it has just been opened, else from where it stands.
+void MpvMediaPlayer::ReopenSoundOutput(const char* seekTarget, const char* seekKind)
+{
+    const char* reopen[] = {"ao-reload", nullptr};
+    m_mpv->command_async(m_handle, 0, reopen);
+    const char* seek[] = {"seek", seekTarget, seekKind, "exact", nullptr};
+    m_mpv->command_async(m_handle, 0, seek);
 }
 
 // What the sound is for follows the file the engine has loaded: a video's sound is "video", when

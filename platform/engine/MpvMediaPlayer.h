@@ -160,6 +160,7 @@ private:
     void SoundOutputChanged(const QByteArray& output);
     void FollowSoundOutput();
     void RetrySoundOutput();
+    void ReopenSoundOutput(const char* seekTarget, const char* seekKind);
     enum class FileCame { Opened, Joined };
     void FollowFileTracks(const FileTracks& tracks, FileCame came);
     void FollowMediaKind(bool video);

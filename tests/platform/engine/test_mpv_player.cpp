@@ -102,6 +102,8 @@ struct State {
     Load load = Load::Loads;
     std::chrono::milliseconds delay {0};
     std::vector<std::thread> answering;
+    QMap<QByteArray, uint64_t> observed; // the properties the player observes, by name
+    QByteArrayList commands;             // the player's commands, their words joined by spaces
 };
 State g_state;
 
@@ -132,6 +134,10 @@ mpv_event Reply(uint64_t request, int error, mpv_event_command* result)
 
 int CommandAsync(mpv_handle*, uint64_t request, const char** args)
 {
+    QByteArrayList words;
+    for (const char** word = args; *word; ++word)
+        words.append(*word);
+    g_state.commands.append(words.join(' '));
     if (std::strcmp(args[0], "loadfile") != 0) {
         Post({Reply(request, 0, &g_noResult)});
         return 0;
@@ -171,11 +177,22 @@ void TerminateDestroy(mpv_handle*)
     g_state.wakeUp = nullptr;
 }
 
+// The engine reports a new sound output, by the name of its driver; the report holds until the
+// player has read it.
+void ReportSoundOutput(const char* driver)
+{
+    static char* name = nullptr;
+    static mpv_event_property change {"current-ao", MPV_FORMAT_STRING, &name};
+    name = const_cast<char*>(driver);
+    Post({mpv_event {MPV_EVENT_PROPERTY_CHANGE, 0, g_state.observed.value("current-ao"), &change}});
+}
+
 // The engine's functions, its answer to a loadfile set as given.
 const LibMpv& Functions(Load load, std::chrono::milliseconds delay = {})
 {
     g_state.load = load;
     g_state.delay = delay;
+    g_state.commands.clear();
     g_values[0].format = MPV_FORMAT_INT64;
     g_values[0].u.int64 = 1;
     g_entryResult.result.format = MPV_FORMAT_NODE_MAP;
@@ -192,7 +209,10 @@ const LibMpv& Functions(Load load, std::chrono::milliseconds delay = {})
         .set_property_async = [](mpv_handle*, uint64_t, const char*, mpv_format, void*) { return 0; },
         .get_property = [](mpv_handle*, const char*, mpv_format, void*) { return int(MPV_ERROR_PROPERTY_UNAVAILABLE); },
         .get_property_async = [](mpv_handle*, uint64_t, const char*, mpv_format) { return 0; },
-        .observe_property = [](mpv_handle*, uint64_t, const char*, mpv_format) { return 0; },
+        .observe_property = [](mpv_handle*, uint64_t id, const char* name, mpv_format) {
+            g_state.observed[name] = id;
+            return 0;
+        },
         .wait_event = WaitEvent,
         .set_wakeup_callback = [](mpv_handle*, void (*wakeUp)(void*), void* context) {
             g_state.wakeUp = wakeUp;
@@ -656,6 +676,25 @@ private slots:
             QVERIFY2(error.contains(reason) && error.contains(m_wav), qPrintable(error));
         }
         QTRY_COMPARE(OpenDescriptors(), before);
+    }
+
+    // A file that has lost its sound output asks for it again every few seconds; each time the
+    // engine reopens it, a seek to where the file stands follows at once, as at an open, so that
+    // the engine does not stay silent and still on the new output.
+    void lostSoundOutputIsReopenedWithASeek()
+    {
+        MpvMediaPlayer player(FakeEngine::Functions(FakeEngine::Load::Loads), {});
+        player.FileName = m_wav;
+        player.Open();
+        for (const char* driver : {"pulse", "null"}) {
+            FakeEngine::ReportSoundOutput(driver);
+            QCOMPARE(player.TakePlaybackFailure(), QString()); // reads the engine's news
+        }
+        FakeEngine::g_state.commands.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(FakeEngine::g_state.commands.contains("ao-reload"), 5000);
+        const QByteArrayList& commands = FakeEngine::g_state.commands;
+        QCOMPARE(commands.mid(commands.indexOf("ao-reload"), 2), (QByteArrayList {"ao-reload", "seek 0 relative exact"}));
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
     }
 
     // The fake that the window's tests use follows the real engine, step by step.
