@@ -42,6 +42,11 @@ constexpr const char* kTrackList = "track-list";
 // How often a file whose sound output was lost asks for it again.
 constexpr int kSoundOutputRetryMs = 2000;
 
+// How long a file that has ended stays in the engine when the next one cannot be opened: the last
+// of its sound is still in the sound server's buffer (about 0.1 s on PulseAudio), and a stop would
+// cut it.
+constexpr int kEndedFileTailMs = 500;
+
 // How the player sets up the engine.
 const MpvOptions& PlayerOptions()
 {
@@ -297,6 +302,12 @@ MpvMediaPlayer::MpvMediaPlayer(const LibMpv* engine, MpvOptions extraOptions, QO
       m_mayPlayToPulseAudio(MayPlayToPulseAudio(PlayerOptions() + m_extraOptions))
 {
     connect(&m_soundOutputRetry, &QTimer::timeout, this, &MpvMediaPlayer::RetrySoundOutput);
+    m_stopEndedFile.setSingleShot(true);
+    m_stopEndedFile.setInterval(kEndedFileTailMs);
+    connect(&m_stopEndedFile, &QTimer::timeout, this, [this] {
+        if (m_handle)
+            StopEngineFile();
+    });
 }
 
 // The engine, and one still starting ahead, end on a thread of their own, which the player waits
@@ -356,7 +367,9 @@ void MpvMediaPlayer::Open()
     m_movedToNextFile = false;
     ForgetFile();
     SetPause(true);
-    // The engine's entry for the file comes with the command's reply, before the file starts.
+    // The engine's entry for the file comes with the command's reply, before the file starts. The
+    // file replaces one left to play out its end, which is not to be stopped after this.
+    m_stopEndedFile.stop();
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
     m_loadRequest = ++m_lastRequest;
     if (m_mpv->command_async(m_handle, m_loadRequest, command) < 0)
@@ -681,14 +694,18 @@ void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
     throw PlatformError(m_lastError);
 }
 
-// Stops the engine's file, if there is one, and forgets it.
+// Stops the engine's file, if there is one, and forgets it. A file that stands at its end, paused
+// by the engine, is stopped once the last of its sound has been heard, unless the next file the
+// engine is given replaces it first.
 void MpvMediaPlayer::CloseFile()
 {
     if (m_videoLost) {
         GiveUpEngine();
         return;
     }
-    if (m_handle && m_fileState != FileState::None)
+    if (m_handle && m_fileState == FileState::Loaded && m_endReached)
+        m_stopEndedFile.start();
+    else if (m_handle && m_fileState != FileState::None)
         StopEngineFile();
     ForgetFile();
 }

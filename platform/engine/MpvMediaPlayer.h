@@ -206,6 +206,7 @@ private:
     QByteArray m_soundOutput;      // the engine's sound output as it last reported it
     bool m_hadSoundOutput = false; // the engine has played to a real sound output since it started
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
+    QTimer m_stopEndedFile;        // while a file given up at its end plays out the last of its sound
     std::optional<SoundFormat> m_outputFormat; // of the file opened last, for which the output is made
     quint64 m_tracksRequest = 0;   // the question of a joined file's tracks, until its answer
     bool m_soundOutputStale = false; // the sound output was opened for another role, or fewer channels, than the file's

@@ -187,6 +187,14 @@ void ReportSoundOutput(const char* driver)
     Post({mpv_event {MPV_EVENT_PROPERTY_CHANGE, 0, g_state.observed.value("current-ao"), &change}});
 }
 
+// The engine reports that the open file stands at its end.
+void ReportEndOfMedia()
+{
+    static int atEnd = 1;
+    static mpv_event_property change {"eof-reached", MPV_FORMAT_FLAG, &atEnd};
+    Post({mpv_event {MPV_EVENT_PROPERTY_CHANGE, 0, g_state.observed.value("eof-reached"), &change}});
+}
+
 // The engine's functions, its answer to a loadfile set as given.
 const LibMpv& Functions(Load load, std::chrono::milliseconds delay = {})
 {
@@ -695,6 +703,43 @@ private slots:
         const QByteArrayList& commands = FakeEngine::g_state.commands;
         QCOMPARE(commands.mid(commands.indexOf("ao-reload"), 2), (QByteArrayList {"ao-reload", "seek 0 relative exact"}));
         QCOMPARE(player.Mode(), TMPModes::mpStopped);
+    }
+
+    // A track that has ended, followed by a file that cannot be opened, stays in the engine until
+    // the last of its sound has been heard, then stops; a file opened before then replaces it, and
+    // no stop comes after that file.
+    void endedTrackPlaysOutBeforeItStops_data()
+    {
+        QTest::addColumn<bool>("openAnother");
+        QTest::newRow("nothing opened after") << false;
+        QTest::newRow("another file opened after") << true;
+    }
+
+    void endedTrackPlaysOutBeforeItStops()
+    {
+        QFETCH(bool, openAnother);
+        MpvMediaPlayer player(FakeEngine::Functions(FakeEngine::Load::Loads), {});
+        player.FileName = m_wav;
+        player.Open();
+        player.Play();
+        FakeEngine::ReportEndOfMedia();
+        QTRY_VERIFY(player.EndReached());
+
+        FakeEngine::g_state.commands.clear();
+        player.FileName = m_media.path() + "/missing.mp3";
+        QVERIFY(ErrorOf([&] { player.Open(); }).contains("не существует"));
+        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+        QCOMPARE(FakeEngine::g_state.commands, QByteArrayList {});
+        if (openAnother) {
+            player.FileName = m_mp3;
+            player.Open();
+        }
+        QTest::qWait(800);
+        const QByteArrayList& commands = FakeEngine::g_state.commands;
+        if (openAnother)
+            QVERIFY2(!commands.contains("stop") && commands.last().startsWith("loadfile"), commands.join(", ").constData());
+        else
+            QCOMPARE(commands, QByteArrayList {"stop"});
     }
 
     // The fake that the window's tests use follows the real engine, step by step.
