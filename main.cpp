@@ -8,6 +8,7 @@
 #include "platform/controls/TApplication.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/WaysIn.h"
 #include "platform/dialogs/QtDialogs.h"
 #include "platform/engine/FfmpegTrackProbe.h"
 #include "platform/engine/MpvMediaPlayer.h"
@@ -95,7 +96,9 @@ int main(int argc, char** argv)
         // hand theirs over while it runs.
         Form1.OpenFiles(commandLine.Paths, commandLine.Enqueue);
         QObject::connect(&instance, &SingleInstance::FilesHandedOver, &Form1, [&Form1](const QStringList& paths, bool enqueue) {
-            TApplication::RunShowingErrors([&] { Form1.OpenFiles(paths, enqueue); });
+            WaysIn::Run(&Form1, [&Form1, paths, enqueue] {
+                TApplication::RunShowingErrors([&] { Form1.OpenFiles(paths, enqueue); });
+            });
         });
         Form1.show();
         Mpris mpris(Form1, QDBusConnection::sessionBus());

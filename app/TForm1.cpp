@@ -5,6 +5,7 @@
 #include "platform/controls/Fonts.h"
 #include "platform/controls/SkinResources.h"
 #include "platform/controls/TApplication.h"
+#include "platform/core/WaysIn.h"
 #include "platform/files/SettingsFolder.h"
 #include "platform/windowsystem/WindowCaption.h"
 #include "playback/ClockText.h"
@@ -23,14 +24,21 @@
 
 namespace {
 
-// A handler as Qt calls it: an error it raises is shown right here (see
-// TApplication::RunShowingErrors). Handlers take the first arguments of their signal, or none.
+// A handler as Qt calls it: a way in, kept while the player opens a file (WaysIn), and an error
+// it raises is shown right here (see TApplication::RunShowingErrors). Handlers take the first
+// arguments of their signal, or none.
 template <typename... Args>
 auto Guarded(TForm1* window, void (TForm1::*handler)(Args...))
 {
     return [window, handler](Args... arguments) {
-        TApplication::RunShowingErrors([&] { (window->*handler)(arguments...); });
+        WaysIn::Run(window, [=] { TApplication::RunShowingErrors([&] { (window->*handler)(arguments...); }); });
     };
+}
+
+// Code that Qt calls, run as a way in.
+void RunAsWayIn(QObject* owner, std::function<void()> code)
+{
+    WaysIn::Run(owner, [code = std::move(code)] { TApplication::RunShowingErrors(code); });
 }
 
 // The open dialogs' filter: the designed nine, then every kind of MediaKinds.cmake that the nine
@@ -248,7 +256,7 @@ void TForm1::BindEvents()
     connect(Image6, &TImage::MouseMove, this, Guarded(this, &TForm1::Image6MouseMove));
     connect(Image6, &TImage::MouseUp, this, Guarded(this, &TForm1::Image6MouseUp));
     connect(Panel1, &TPanel::MouseUp, this, [this](Qt::MouseButton, int x) {
-        TApplication::RunShowingErrors([&] { Panel1MouseUp(x); });
+        RunAsWayIn(this, [this, x] { Panel1MouseUp(x); });
     });
 
     connect(ListBox1, &TListBox::Click, this, Guarded(this, &TForm1::ListBox1Click));
@@ -326,7 +334,7 @@ void TForm1::BindCommands()
         {Qt::CTRL | Qt::Key_I, [this] { ShowTrackInfo(ListBox1->ItemIndex()); }},
     };
     for (const auto& [keys, command] : editKeys)
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, [command] { TApplication::RunShowingErrors(command); });
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] { RunAsWayIn(this, command); });
     // As the title bar's close button: the settings and the playlist are saved.
     for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
@@ -336,7 +344,7 @@ bool TForm1::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate:
-        TApplication::RunShowingErrors([this] { RunRestoreOnce(); });
+        RunAsWayIn(this, [this] { RunRestoreOnce(); });
         break;
     case QEvent::Show:
         // Without a window manager the window is never reported active: restore right after the
@@ -401,6 +409,12 @@ void TForm1::mouseMoveEvent(QMouseEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A close asked for while the player opens a file (by MPRIS, a signal) comes again after it.
+    if (WaysIn::Held()) {
+        event->ignore();
+        WaysIn::Run(this, [this] { close(); });
+        return;
+    }
     // A track's information asked for before the close does not show after it, and the list saved
     // at the close is not changed after it: entries still being looked for are not added.
     StopTrackRead();
@@ -423,5 +437,5 @@ void TForm1::dropEvent(QDropEvent* event)
 {
     const QStringList paths = LocalPathsOfDrop(*event->mimeData());
     event->acceptProposedAction();
-    TApplication::RunShowingErrors([&] { WMDropFiles(paths); });
+    RunAsWayIn(this, [this, paths] { WMDropFiles(paths); });
 }

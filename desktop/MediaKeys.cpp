@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "platform/controls/TApplication.h"
+#include "platform/core/WaysIn.h"
 
 #include <QShortcut>
 
@@ -22,7 +23,7 @@ MediaKeys::MediaKeys(TForm1& form)
         auto* shortcut = new QShortcut(QKeySequence(key), &form);
         shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [&form, command = command] {
-            TApplication::RunShowingErrors([&] { (form.*command)(); });
+            WaysIn::Run(&form, [&form, command] { TApplication::RunShowingErrors([&] { (form.*command)(); }); });
         });
     }
 }

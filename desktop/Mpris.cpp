@@ -6,6 +6,7 @@
 #include "platform/core/FileUrl.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/WaysIn.h"
 #include "platform/files/FileLookups.h"
 #include "platform/files/FileSearch.h"
 #include "playlist/DisplayName.h"
@@ -60,9 +61,10 @@ Mpris::Mpris(TForm1& form, QDBusConnection bus) : m_form(form), m_bus(std::move(
     }
     // With nobody to tell, the clock is not watched.
     if (!m_serviceName.isEmpty()) {
-        connect(&m_form.MT1, &QTimer::timeout, this, &Mpris::Publish);
+        const auto publish = [this] { WaysIn::Run(this, [this] { Publish(); }); };
+        connect(&m_form.MT1, &QTimer::timeout, this, publish);
         // A move or a removal changes the open track's entry: told at once, not at the next tick.
-        connect(&m_form, &TForm1::PlaylistChanged, this, &Mpris::Publish);
+        connect(&m_form, &TForm1::PlaylistChanged, this, publish);
     }
 }
 
@@ -145,14 +147,14 @@ void Mpris::SetPosition(const QDBusObjectPath& track, qint64 positionUs)
 // The window seeks; the jump is announced at once (Seeked), not found again at the next tick.
 void Mpris::SeekTo(qint64 positionMs)
 {
-    Act([&] {
+    Act([this, positionMs] {
         m_form.SeekTo(positionMs);
         m_positionMs = m_form.MediaPlayer1.Position();
         m_trackId = TrackId(OpenEntry()).path();
         m_wasPlaying = m_form.MediaPlayer1.Mode() == TMPModes::mpPlaying;
         m_sincePublished.restart();
+        emit Seeked(m_positionMs * 1000);
     });
-    emit Seeked(m_positionMs * 1000);
 }
 
 // Adds one local file to the playlist as "brovex-player --enqueue" does (a playlist file is
@@ -185,12 +187,13 @@ QString Mpris::OpenUri(const QString& uri)
             }
             if (call)
                 bus.send(call->createReply());
-            Act([&] {
+            // Act may keep the action until an open under way has ended: it holds copies, not references.
+            Act([this, path] {
                 m_form.OpenFiles({path}, true, [this](int firstAdded) {
                     const TMPModes mode = m_form.MediaPlayer1.Mode();
                     const bool stopped = mode != TMPModes::mpPlaying && mode != TMPModes::mpPaused;
                     if (stopped && m_form.ListBox1->Count() > firstAdded)
-                        Act([&] { m_form.PlayEntry(firstAdded); });
+                        Act([this, firstAdded] { m_form.PlayEntry(firstAdded); });
                 });
             });
         });
@@ -345,16 +348,19 @@ void Mpris::Publish()
         emit Seeked(position * 1000);
 }
 
-void Mpris::Act(const std::function<void()>& action)
+// A way in: kept while the player opens a file (WaysIn), the action runs after it.
+void Mpris::Act(std::function<void()> action)
 {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        ShowErrorAfterReply(error.Message());
-    } catch (const std::exception& error) {
-        ShowErrorAfterReply(QString::fromUtf8(error.what()));
-    }
-    Publish();
+    WaysIn::Run(this, [this, action = std::move(action)] {
+        try {
+            action();
+        } catch (const PlatformError& error) {
+            ShowErrorAfterReply(error.Message());
+        } catch (const std::exception& error) {
+            ShowErrorAfterReply(QString::fromUtf8(error.what()));
+        }
+        Publish();
+    });
 }
 
 int Mpris::OpenEntry() const

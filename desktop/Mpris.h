@@ -80,7 +80,7 @@ signals:
 
 private:
     // Runs a request through the window's commands, then publishes what it changed.
-    void Act(const std::function<void()>& action);
+    void Act(std::function<void()> action);
     void SeekTo(qint64 positionMs);
 
     // The playlist entry of the open track, -1 when none is open. The selected entry when it holds

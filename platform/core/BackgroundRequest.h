@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/WaysIn.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -34,12 +36,15 @@ public:
             const std::lock_guard lock(request->answering);
             if (request->cancelled)
                 return;
+            // The answer is a way in to the window's code.
             QMetaObject::invokeMethod(&m_receiver, [this, request, result] {
-                if (request != m_pending)
-                    return;
-                m_pending.reset();
-                const Answer answer = std::exchange(m_answer, {});
-                answer(result);
+                WaysIn::Run(&m_receiver, [this, request, result] {
+                    if (request != m_pending)
+                        return;
+                    m_pending.reset();
+                    const Answer answer = std::exchange(m_answer, {});
+                    answer(result);
+                });
             }, Qt::QueuedConnection);
         }).detach();
     }

@@ -1,6 +1,7 @@
 #include "platform/engine/MpvMediaPlayer.h"
 
 #include "platform/core/PlatformError.h"
+#include "platform/core/WaysIn.h"
 #include "platform/engine/EngineSource.h"
 #include "platform/engine/LibMpv.h"
 #include "platform/engine/MidiStream.h"
@@ -40,6 +41,11 @@ constexpr const char* kTrackList = "track-list";
 
 // How often a file whose sound output was lost asks for it again.
 constexpr int kSoundOutputRetryMs = 2000;
+
+// How long a file that has ended stays in the engine when the next one cannot be opened: the last
+// of its sound is still in the sound server's buffer (about 0.1 s on PulseAudio), and a stop would
+// cut it.
+constexpr int kEndedFileTailMs = 500;
 
 // How the player sets up the engine.
 const MpvOptions& PlayerOptions()
@@ -280,11 +286,28 @@ qint64 Milliseconds(std::optional<double> seconds)
 } // namespace
 
 MpvMediaPlayer::MpvMediaPlayer(MpvOptions extraOptions, QObject* parent)
+    : MpvMediaPlayer(nullptr, std::move(extraOptions), parent)
+{
+}
+
+MpvMediaPlayer::MpvMediaPlayer(const LibMpv& engine, MpvOptions extraOptions)
+    : MpvMediaPlayer(&engine, std::move(extraOptions), nullptr)
+{
+}
+
+MpvMediaPlayer::MpvMediaPlayer(const LibMpv* engine, MpvOptions extraOptions, QObject* parent)
     : QObject(parent),
+      m_engine(engine),
       m_extraOptions(std::move(extraOptions)),
       m_mayPlayToPulseAudio(MayPlayToPulseAudio(PlayerOptions() + m_extraOptions))
 {
     connect(&m_soundOutputRetry, &QTimer::timeout, this, &MpvMediaPlayer::RetrySoundOutput);
+    m_stopEndedFile.setSingleShot(true);
+    m_stopEndedFile.setInterval(kEndedFileTailMs);
+    connect(&m_stopEndedFile, &QTimer::timeout, this, [this] {
+        if (m_handle)
+            StopEngineFile();
+    });
 }
 
 // The engine, and one still starting ahead, end on a thread of their own, which the player waits
@@ -316,8 +339,8 @@ MpvMediaPlayer::~MpvMediaPlayer()
 void MpvMediaPlayer::Open()
 {
     const QString path = AbsoluteEnginePath(FileName);
-    // Called again while a file loads (by the desktop's ways in, which are not held meanwhile):
-    // the file loading stays the one the window asked for first.
+    // Called again while a file loads (by code that is not a way in, which WaysIn would hold): the
+    // file loading stays the one asked for first.
     if (m_loadWaiter)
         throw PlatformError(QStringLiteral("Не удаётся открыть \"%1\": ещё открывается другой файл.").arg(path));
     m_lastError.clear();
@@ -344,12 +367,14 @@ void MpvMediaPlayer::Open()
     m_movedToNextFile = false;
     ForgetFile();
     SetPause(true);
-    // The engine's entry for the file comes with the command's reply, before the file starts.
+    // The engine's entry for the file comes with the command's reply, before the file starts. The
+    // file replaces one left to play out its end, which is not to be stopped after this.
+    m_stopEndedFile.stop();
     const char* command[] = {"loadfile", source.Url.constData(), "replace", source.FileOptions.constData(), nullptr};
     m_loadRequest = ++m_lastRequest;
     if (m_mpv->command_async(m_handle, m_loadRequest, command) < 0)
         FailOpen(path, ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
-    source.HandedOver();
+    m_fileDescriptor = source.HandedOver();
     m_midiUrl = source.Midi ? source.Url : QByteArray();
     m_path = path;
     m_fileState = FileState::Loading;
@@ -372,19 +397,14 @@ void MpvMediaPlayer::Open()
         m_lengthMs = Milliseconds(duration);
     // A file of another format or kind than the sound output was opened for is heard as it is
     // from its start: the output is opened anew, and the file, still paused at its start, starts
-    // there again. The engine plays on after reopening its output only from a seek while it is
-    // still starting the file (mpv 0.35 would stay silent and still).
+    // there again.
     mpv_node tracks;
     if (m_mpv->get_property(m_handle, kTrackList, MPV_FORMAT_NODE, &tracks) >= 0) {
         FollowFileTracks(TracksIn(tracks), FileCame::Opened);
         m_mpv->free_node_contents(&tracks);
     }
-    if (std::exchange(m_soundOutputStale, false)) {
-        const char* reopen[] = {"ao-reload", nullptr};
-        m_mpv->command_async(m_handle, 0, reopen);
-        const char* restart[] = {"seek", "0", "absolute", "exact", nullptr};
-        m_mpv->command_async(m_handle, 0, restart);
-    }
+    if (std::exchange(m_soundOutputStale, false))
+        ReopenSoundOutput("0", "absolute");
 }
 
 // The engine keeps its sound output from file to file in the format it was opened with, and joined
@@ -580,7 +600,7 @@ void MpvMediaPlayer::StartEngineAhead()
 {
     if (m_handle || m_engineAhead.valid())
         return;
-    m_engineAhead = std::async(std::launch::async, [options = NewEngineOptions()] { return CreateEngine(options); });
+    m_engineAhead = std::async(std::launch::async, [engine = m_engine, options = NewEngineOptions()] { return CreateEngine(engine, options); });
 }
 
 // The options of a new engine. From now on numbers are written the C way: mpv_create() returns
@@ -595,11 +615,11 @@ MpvOptions MpvMediaPlayer::NewEngineOptions() const
 
 // Makes and initialises an engine with the options given. Safe on any thread: it touches nothing
 // of the player's.
-MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const MpvOptions& options)
+MpvMediaPlayer::EngineStart MpvMediaPlayer::CreateEngine(const LibMpv* engine, const MpvOptions& options)
 {
     EngineStart start;
     try {
-        start.mpv = &LibMpv::Load();
+        start.mpv = engine ? engine : &LibMpv::Load();
     } catch (const PlatformError& error) {
         start.failure = error.Message();
         return start;
@@ -638,7 +658,7 @@ QString MpvMediaPlayer::StartEngine()
 {
     if (m_handle)
         return {};
-    const EngineStart start = m_engineAhead.valid() ? m_engineAhead.get() : CreateEngine(NewEngineOptions());
+    const EngineStart start = m_engineAhead.valid() ? m_engineAhead.get() : CreateEngine(m_engine, NewEngineOptions());
     if (!start.handle)
         return start.failure;
     m_mpv = start.mpv;
@@ -674,14 +694,18 @@ void MpvMediaPlayer::FailOpen(const QString& path, const QString& reason)
     throw PlatformError(m_lastError);
 }
 
-// Stops the engine's file, if there is one, and forgets it.
+// Stops the engine's file, if there is one, and forgets it. A file that stands at its end, paused
+// by the engine, is stopped once the last of its sound has been heard, unless the next file the
+// engine is given replaces it first.
 void MpvMediaPlayer::CloseFile()
 {
     if (m_videoLost) {
         GiveUpEngine();
         return;
     }
-    if (m_handle && m_fileState != FileState::None)
+    if (m_handle && m_fileState == FileState::Loaded && m_endReached)
+        m_stopEndedFile.start();
+    else if (m_handle && m_fileState != FileState::None)
         StopEngineFile();
     ForgetFile();
 }
@@ -705,12 +729,14 @@ void MpvMediaPlayer::ForgetFile()
     m_soundOutputRetry.stop();
 }
 
-// Waits until the file has loaded or failed, or the time is up. The window goes on meanwhile: it
-// paints, its clock ticks and the engine's events are read as always, while a MIDI file is read
-// or the engine waits on the sound server. The user's clicks and keys wait until the open is done,
-// as they did while it held the thread.
+// Waits until the file has loaded or failed, or the time is up. The event loop runs meanwhile, so
+// that the window paints and the engine's events are read as always, while a MIDI file is read or
+// the engine waits on the sound server. None of the program's ways in runs inside the wait: the
+// user's clicks and keys, as they did while the open held the thread, and the rest (the window's
+// timers, MPRIS, a second launch) are kept and run after it (WaysIn).
 void MpvMediaPlayer::WaitForLoad()
 {
+    const WaysIn::Hold holdWaysIn;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -820,10 +846,13 @@ void MpvMediaPlayer::HandleEvent(const mpv_event& event)
         EntryAheadReplied(event);
         if (event.reply_userdata == m_loadRequest && m_loadRequest != 0 && m_fileState == FileState::Loading) {
             m_loadRequest = 0;
-            if (event.error < 0)
+            if (event.error < 0) {
+                // The engine refused the file before it opened the URL.
+                Descriptor(std::exchange(m_fileDescriptor, -1)).Close();
                 FileClosed(ReasonForEngineError(*m_mpv, MPV_ERROR_LOADING_FAILED));
-            else
+            } else {
                 m_entryId = EntryIdIn(static_cast<const mpv_event_command*>(event.data)->result);
+            }
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
@@ -972,12 +1001,17 @@ void MpvMediaPlayer::SetPause(bool paused)
     HandOverNextWhenDue();
 }
 
-// Stopping the engine's file empties its playlist, the next file's entry with it.
+// Stopping the engine's file empties its playlist, the next file's entry with it. A file the engine
+// has not started yet (a load that timed out) is taken back as the next file is: its open file is
+// closed once the stop is done, unless the engine started it before.
 void MpvMediaPlayer::StopEngineFile()
 {
     WithdrawNext();
     const char* command[] = {"stop", nullptr};
-    m_mpv->command_async(m_handle, 0, command);
+    const quint64 request = m_fileDescriptor < 0 ? 0 : ++m_lastRequest;
+    m_mpv->command_async(m_handle, request, command);
+    if (m_fileDescriptor >= 0)
+        m_withdrawn.append({request, m_loadRequest, m_entryId, std::exchange(m_fileDescriptor, -1)});
     m_playRequest = 0;
 }
 
@@ -1014,8 +1048,22 @@ void MpvMediaPlayer::RetrySoundOutput()
         m_soundOutputRetry.stop();
         return;
     }
-    const char* command[] = {"ao-reload", nullptr};
-    m_mpv->command_async(m_handle, 0, command);
+    // A seek where the file stands is not the file's while the engine moves on to the next one,
+    // and would take a file back from its end: the retry waits until the file plays again.
+    if (!m_joining && !m_endReached)
+        ReopenSoundOutput("0", "relative");
+}
+
+// Opens the engine's sound output anew, and seeks the file to the target given. The engine plays
+// on after reopening its output only from a seek while it is still starting the file (mpv 0.35
+// would stay silent and still), so the seek follows the reload at once, whether or not the file
+// plays: from the file's start when it has just been opened, else from where it stands.
+void MpvMediaPlayer::ReopenSoundOutput(const char* seekTarget, const char* seekKind)
+{
+    const char* reopen[] = {"ao-reload", nullptr};
+    m_mpv->command_async(m_handle, 0, reopen);
+    const char* seek[] = {"seek", seekTarget, seekKind, "exact", nullptr};
+    m_mpv->command_async(m_handle, 0, seek);
 }
 
 // What the sound is for follows the file the engine has loaded: a video's sound is "video", when
@@ -1176,6 +1224,8 @@ void MpvMediaPlayer::EntryAheadReplied(const mpv_event& event)
 // The engine has started an entry: the open file its URL names is the engine's to close now.
 void MpvMediaPlayer::EntryStarted(qint64 entryId)
 {
+    if (m_entryId == entryId)
+        m_fileDescriptor = -1;
     if (m_next.EntryId == entryId)
         m_next.Descriptor = -1;
     for (WithdrawnEntry& entry : m_withdrawn) {
@@ -1226,15 +1276,17 @@ void MpvMediaPlayer::JoinFailed()
     m_endReached = true;
 }
 
-// The engine is gone with its playlist. The open files of the entries it never started are closed
-// here, unless it may still read them.
+// The engine is gone with its playlist. The open files of the entries it never started (the file
+// loading among them) are closed here, unless it may still read them.
 void MpvMediaPlayer::ForgetEntriesAhead(bool closeFiles)
 {
     if (closeFiles) {
         for (const WithdrawnEntry& entry : std::as_const(m_withdrawn))
             Descriptor(entry.Descriptor).Close();
         Descriptor(m_next.Descriptor).Close();
+        Descriptor(m_fileDescriptor).Close();
     }
+    m_fileDescriptor = -1;
     m_withdrawn.clear();
     m_next = NextFile {.FileName = m_next.FileName, .Path = m_next.Path};
     m_joining = false;

@@ -28,8 +28,8 @@ using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 // player with nothing open (mpNotReady) until the next Open.
 //
 // Open returns once the file has loaded or failed, as the window expects; while it waits, the
-// program's event loop runs (without the user's input), so the window keeps painting and its clock
-// ticks however long the engine takes.
+// program's event loop runs, so the window keeps painting however long the engine takes, but the
+// program's ways in are held until the open is done (WaysIn).
 //
 // The engine reports positions, lengths and the end of the media as events. The player keeps
 // their last values, so Position, Length, EndReached and Mode never wait for the engine.
@@ -61,6 +61,8 @@ public:
     // ("ao" "null", "vo" "null") or write the sound to a file. A single pair needs its type
     // spelt out: MpvOptions{{"ao", "null"}}.
     explicit MpvMediaPlayer(MpvOptions extraOptions = {}, QObject* parent = nullptr);
+    // Over the engine functions given in place of libmpv's, so that tests can script the engine.
+    MpvMediaPlayer(const LibMpv& engine, MpvOptions extraOptions);
     ~MpvMediaPlayer() override;
 
     void Open() override;
@@ -99,6 +101,8 @@ public:
     void StartEngineAhead() override;
 
 private:
+    MpvMediaPlayer(const LibMpv* engine, MpvOptions extraOptions, QObject* parent);
+
     enum class FileState { None, Loading, Loaded };
 
     // The file to follow the open one, and what the engine holds of it.
@@ -128,7 +132,7 @@ private:
         QString failure;
     };
     MpvOptions NewEngineOptions() const;
-    static EngineStart CreateEngine(const MpvOptions& options);
+    static EngineStart CreateEngine(const LibMpv* engine, const MpvOptions& options);
 
     QString StartEngine();
     void DestroyEngine();
@@ -156,6 +160,7 @@ private:
     void SoundOutputChanged(const QByteArray& output);
     void FollowSoundOutput();
     void RetrySoundOutput();
+    void ReopenSoundOutput(const char* seekTarget, const char* seekKind);
     enum class FileCame { Opened, Joined };
     void FollowFileTracks(const FileTracks& tracks, FileCame came);
     void FollowMediaKind(bool video);
@@ -173,6 +178,7 @@ private:
     void JoinFailed();
     void ForgetEntriesAhead(bool closeFiles);
 
+    const LibMpv* const m_engine = nullptr;  // the engine's functions; libmpv's when null
     const MpvOptions m_extraOptions;
     const bool m_mayPlayToPulseAudio;  // the engine's outputs include PulseAudio's
     const LibMpv* m_mpv = nullptr;  // loaded with the first engine
@@ -187,6 +193,7 @@ private:
     FileState m_fileState = FileState::None;
     QString m_path;                // the absolute path of the file loading or loaded
     QByteArray m_midiUrl;          // the engine's URL of that file when it is a MIDI stream
+    int m_fileDescriptor = -1;     // the open file that URL names: ours to close until the engine starts the entry
     qint64 m_entryId = 0;          // the engine's playlist entry of that file; 0 until the engine says
     quint64 m_lastRequest = 0;     // the number of the last request whose reply the player awaits
     quint64 m_loadRequest = 0;     // the loadfile request of the file loading, until its reply
@@ -199,6 +206,7 @@ private:
     QByteArray m_soundOutput;      // the engine's sound output as it last reported it
     bool m_hadSoundOutput = false; // the engine has played to a real sound output since it started
     QTimer m_soundOutputRetry;     // while the open file has lost its sound output
+    QTimer m_stopEndedFile;        // while a file given up at its end plays out the last of its sound
     std::optional<SoundFormat> m_outputFormat; // of the file opened last, for which the output is made
     quint64 m_tracksRequest = 0;   // the question of a joined file's tracks, until its answer
     bool m_soundOutputStale = false; // the sound output was opened for another role, or fewer channels, than the file's

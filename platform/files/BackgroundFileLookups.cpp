@@ -1,5 +1,7 @@
 #include "platform/files/BackgroundFileLookups.h"
 
+#include "platform/core/WaysIn.h"
+
 #include <thread>
 #include <utility>
 
@@ -19,7 +21,8 @@ void BackgroundFileLookups::Ask(Look look)
             return;
         pending->answer = std::move(answer);
         pending->found = true;
-        QMetaObject::invokeMethod(&m_receiver, [this] { AnswerInOrder(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_receiver, [this] { WaysIn::Run(&m_receiver, [this] { AnswerInOrder(); }); }, Qt::QueuedConnection);
     }).detach();
 }
 

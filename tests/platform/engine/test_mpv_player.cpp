@@ -1,4 +1,7 @@
+#include "platform/core/BackgroundRequest.h"
 #include "platform/core/NativePath.h"
+#include "platform/core/WaysIn.h"
+#include "platform/engine/LibMpv.h"
 #include "platform/engine/MpvMediaPlayer.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeMediaPlayer.h"
@@ -11,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,9 +77,170 @@ int EnginesRunning()
     return engines;
 }
 
+// How many files this process holds open.
+int OpenDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+// An engine of the test's own in place of libmpv, for one player at a time: it takes every setting
+// and command, and answers a loadfile as the test scripts it, from a thread of its own after a
+// delay, as the real engine answers from its core.
+namespace FakeEngine {
+
+enum class Load {
+    Refused,     // the loadfile fails at once: the engine never opens the file's URL
+    NeverStarts, // the loadfile is taken, and the engine never gets to the file (held elsewhere)
+    Loads,       // the file starts and loads
+};
+
+struct State {
+    std::mutex lock;
+    std::deque<mpv_event> events;
+    mpv_event current {};
+    void (*wakeUp)(void*) = nullptr;
+    void* wakeUpContext = nullptr;
+    Load load = Load::Loads;
+    std::chrono::milliseconds delay {0};
+    std::vector<std::thread> answering;
+    QMap<QByteArray, uint64_t> observed; // the properties the player observes, by name
+    QByteArrayList commands;             // the player's commands, their words joined by spaces
+};
+State g_state;
+
+// The replies' payloads, alive for as long as the engine.
+mpv_node g_entryKey {};
+mpv_event_command g_noResult {};
+mpv_event_command g_entryResult {};
+mpv_event_start_file g_started {1};
+char g_keyName[] = "playlist_entry_id";
+char* g_keys[] = {g_keyName};
+mpv_node g_values[1] {};
+mpv_node_list g_map {1, g_values, g_keys};
+
+void Post(std::initializer_list<mpv_event> events)
+{
+    {
+        const std::lock_guard guard(g_state.lock);
+        g_state.events.insert(g_state.events.end(), events);
+    }
+    if (g_state.wakeUp)
+        g_state.wakeUp(g_state.wakeUpContext);
+}
+
+mpv_event Reply(uint64_t request, int error, mpv_event_command* result)
+{
+    return mpv_event {MPV_EVENT_COMMAND_REPLY, error, request, result};
+}
+
+int CommandAsync(mpv_handle*, uint64_t request, const char** args)
+{
+    QByteArrayList words;
+    for (const char** word = args; *word; ++word)
+        words.append(*word);
+    g_state.commands.append(words.join(' '));
+    if (std::strcmp(args[0], "loadfile") != 0) {
+        Post({Reply(request, 0, &g_noResult)});
+        return 0;
+    }
+    const Load load = g_state.load;
+    g_state.answering.emplace_back([request, load, delay = g_state.delay] {
+        std::this_thread::sleep_for(delay);
+        if (load == Load::Refused)
+            Post({Reply(request, MPV_ERROR_OPTION_ERROR, &g_noResult)});
+        else if (load == Load::NeverStarts)
+            Post({Reply(request, 0, &g_entryResult)});
+        else
+            Post({Reply(request, 0, &g_entryResult), mpv_event {MPV_EVENT_START_FILE, 0, 0, &g_started},
+                  mpv_event {MPV_EVENT_FILE_LOADED, 0, 0, nullptr}});
+    });
+    return 0;
+}
+
+mpv_event* WaitEvent(mpv_handle*, double)
+{
+    const std::lock_guard guard(g_state.lock);
+    g_state.current = mpv_event {MPV_EVENT_NONE, 0, 0, nullptr};
+    if (!g_state.events.empty()) {
+        g_state.current = g_state.events.front();
+        g_state.events.pop_front();
+    }
+    return &g_state.current;
+}
+
+void TerminateDestroy(mpv_handle*)
+{
+    for (std::thread& thread : g_state.answering)
+        thread.join();
+    g_state.answering.clear();
+    const std::lock_guard guard(g_state.lock);
+    g_state.events.clear();
+    g_state.wakeUp = nullptr;
+}
+
+// The engine reports a new sound output, by the name of its driver; the report holds until the
+// player has read it.
+void ReportSoundOutput(const char* driver)
+{
+    static char* name = nullptr;
+    static mpv_event_property change {"current-ao", MPV_FORMAT_STRING, &name};
+    name = const_cast<char*>(driver);
+    Post({mpv_event {MPV_EVENT_PROPERTY_CHANGE, 0, g_state.observed.value("current-ao"), &change}});
+}
+
+// The engine reports that the open file stands at its end.
+void ReportEndOfMedia()
+{
+    static int atEnd = 1;
+    static mpv_event_property change {"eof-reached", MPV_FORMAT_FLAG, &atEnd};
+    Post({mpv_event {MPV_EVENT_PROPERTY_CHANGE, 0, g_state.observed.value("eof-reached"), &change}});
+}
+
+// The engine's functions, its answer to a loadfile set as given.
+const LibMpv& Functions(Load load, std::chrono::milliseconds delay = {})
+{
+    g_state.load = load;
+    g_state.delay = delay;
+    g_state.commands.clear();
+    g_values[0].format = MPV_FORMAT_INT64;
+    g_values[0].u.int64 = 1;
+    g_entryResult.result.format = MPV_FORMAT_NODE_MAP;
+    g_entryResult.result.u.list = &g_map;
+    static mpv_handle* const handle = reinterpret_cast<mpv_handle*>(&g_state);
+    static const LibMpv functions {
+        .create = [] { return handle; },
+        .initialize = [](mpv_handle*) { return 0; },
+        .set_option_string = [](mpv_handle*, const char*, const char*) { return 0; },
+        .command = [](mpv_handle*, const char**) { return 0; },
+        .command_async = CommandAsync,
+        .command_ret = [](mpv_handle*, const char**, mpv_node*) { return 0; },
+        .set_property = [](mpv_handle*, const char*, mpv_format, void*) { return 0; },
+        .set_property_async = [](mpv_handle*, uint64_t, const char*, mpv_format, void*) { return 0; },
+        .get_property = [](mpv_handle*, const char*, mpv_format, void*) { return int(MPV_ERROR_PROPERTY_UNAVAILABLE); },
+        .get_property_async = [](mpv_handle*, uint64_t, const char*, mpv_format) { return 0; },
+        .observe_property = [](mpv_handle*, uint64_t id, const char* name, mpv_format) {
+            g_state.observed[name] = id;
+            return 0;
+        },
+        .wait_event = WaitEvent,
+        .set_wakeup_callback = [](mpv_handle*, void (*wakeUp)(void*), void* context) {
+            g_state.wakeUp = wakeUp;
+            g_state.wakeUpContext = context;
+        },
+        .terminate_destroy = TerminateDestroy,
+        .error_string = [](int) { return "error"; },
+        .free_node_contents = [](mpv_node*) {},
+        .stream_cb_add_ro = [](mpv_handle*, const char*, void*, mpv_stream_cb_open_ro_fn) { return 0; },
+    };
+    return functions;
+}
+
+} // namespace FakeEngine
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeInput)
+Q_DECLARE_METATYPE(FakeEngine::Load)
 
 class MpvPlayerTest : public QObject {
     Q_OBJECT
@@ -446,6 +615,132 @@ private slots:
         }
         // The engine's thread has ended when the player has; the system lists it a moment longer.
         QTRY_COMPARE(EnginesRunning(), 0);
+    }
+
+    // No way in runs inside Open. Ways in that arrive while the engine is slow to answer (a timer's
+    // and the answer of work off the window's thread) are kept and each runs once, after Open has
+    // returned, whether the file loaded or failed; the window's thread answers all the while.
+    void waysInDuringOpenRunOnceAfterIt_data()
+    {
+        QTest::addColumn<FakeEngine::Load>("load");
+        QTest::newRow("the file loads") << FakeEngine::Load::Loads;
+        QTest::newRow("the engine refuses the file") << FakeEngine::Load::Refused;
+    }
+
+    void waysInDuringOpenRunOnceAfterIt()
+    {
+        QFETCH(FakeEngine::Load, load);
+        MpvMediaPlayer player(FakeEngine::Functions(load, std::chrono::milliseconds(300)), {});
+        QObject owner;
+        bool opening = false;
+        QStringList sent, ran;
+        const auto wayIn = [&](const QString& name) {
+            sent.append(name + (opening ? " during Open" : " after Open"));
+            WaysIn::Run(&owner, [&, name] { ran.append(name + (opening ? " during Open" : " after Open")); });
+        };
+        QTimer clock;
+        clock.setSingleShot(true);
+        QObject::connect(&clock, &QTimer::timeout, &owner, [&] { wayIn("the clock"); });
+        clock.start(50);
+        BackgroundRequest<int> work;
+        work.Start([](const std::atomic<bool>&) { return 1; }, [&](int) { ran.append(QStringLiteral("the work's answer") + (opening ? " during Open" : " after Open")); });
+        int ticks = 0;
+        QTimer answers;
+        QObject::connect(&answers, &QTimer::timeout, [&] { ticks += opening; });
+        answers.start(10);
+
+        opening = true;
+        player.FileName = m_wav;
+        const QString error = ErrorOf([&] { player.Open(); });
+        opening = false;
+        QCOMPARE(error.isEmpty(), load == FakeEngine::Load::Loads);
+        QCOMPARE(player.Mode(), load == FakeEngine::Load::Loads ? TMPModes::mpStopped : TMPModes::mpNotReady);
+        QCOMPARE(sent, QStringList {"the clock during Open"});
+        QVERIFY2(ran.isEmpty(), qPrintable(ran.join(", ")));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QTest::qWait(200);
+        ran.sort();
+        QCOMPARE(ran, (QStringList {"the clock after Open", "the work's answer after Open"}));
+    }
+
+    // A file the engine gives up before it has opened the file's URL is closed by the player: when
+    // the engine refuses it, and when the load times out before the engine gets to it.
+    void fileTheEngineNeverOpensIsClosed_data()
+    {
+        QTest::addColumn<FakeEngine::Load>("load");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused") << FakeEngine::Load::Refused << "не удалось загрузить";
+        QTest::newRow("timed out") << FakeEngine::Load::NeverStarts << "не загрузился";
+    }
+
+    void fileTheEngineNeverOpensIsClosed()
+    {
+        QFETCH(FakeEngine::Load, load);
+        QFETCH(QString, reason);
+        MpvMediaPlayer player(FakeEngine::Functions(load), {});
+        player.FileName = m_wav;
+        const int before = OpenDescriptors();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const QString error = ErrorOf([&] { player.Open(); });
+            QVERIFY2(error.contains(reason) && error.contains(m_wav), qPrintable(error));
+        }
+        QTRY_COMPARE(OpenDescriptors(), before);
+    }
+
+    // A file that has lost its sound output asks for it again every few seconds; each time the
+    // engine reopens it, a seek to where the file stands follows at once, as at an open, so that
+    // the engine does not stay silent and still on the new output.
+    void lostSoundOutputIsReopenedWithASeek()
+    {
+        MpvMediaPlayer player(FakeEngine::Functions(FakeEngine::Load::Loads), {});
+        player.FileName = m_wav;
+        player.Open();
+        for (const char* driver : {"pulse", "null"}) {
+            FakeEngine::ReportSoundOutput(driver);
+            QCOMPARE(player.TakePlaybackFailure(), QString()); // reads the engine's news
+        }
+        FakeEngine::g_state.commands.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(FakeEngine::g_state.commands.contains("ao-reload"), 5000);
+        const QByteArrayList& commands = FakeEngine::g_state.commands;
+        QCOMPARE(commands.mid(commands.indexOf("ao-reload"), 2), (QByteArrayList {"ao-reload", "seek 0 relative exact"}));
+        QCOMPARE(player.Mode(), TMPModes::mpStopped);
+    }
+
+    // A track that has ended, followed by a file that cannot be opened, stays in the engine until
+    // the last of its sound has been heard, then stops; a file opened before then replaces it, and
+    // no stop comes after that file.
+    void endedTrackPlaysOutBeforeItStops_data()
+    {
+        QTest::addColumn<bool>("openAnother");
+        QTest::newRow("nothing opened after") << false;
+        QTest::newRow("another file opened after") << true;
+    }
+
+    void endedTrackPlaysOutBeforeItStops()
+    {
+        QFETCH(bool, openAnother);
+        MpvMediaPlayer player(FakeEngine::Functions(FakeEngine::Load::Loads), {});
+        player.FileName = m_wav;
+        player.Open();
+        player.Play();
+        FakeEngine::ReportEndOfMedia();
+        QTRY_VERIFY(player.EndReached());
+
+        FakeEngine::g_state.commands.clear();
+        player.FileName = m_media.path() + "/missing.mp3";
+        QVERIFY(ErrorOf([&] { player.Open(); }).contains("не существует"));
+        QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+        QCOMPARE(FakeEngine::g_state.commands, QByteArrayList {});
+        if (openAnother) {
+            player.FileName = m_mp3;
+            player.Open();
+        }
+        QTest::qWait(800);
+        const QByteArrayList& commands = FakeEngine::g_state.commands;
+        if (openAnother)
+            QVERIFY2(!commands.contains("stop") && commands.last().startsWith("loadfile"), commands.join(", ").constData());
+        else
+            QCOMPARE(commands, QByteArrayList {"stop"});
     }
 
     // The fake that the window's tests use follows the real engine, step by step.
