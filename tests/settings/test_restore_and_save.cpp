@@ -88,6 +88,7 @@ private slots:
     void entriesOfAnAbsentDriveAreKeptInTheirPlaces();
     void entriesComeBackWhenTheirDriveDoes_data();
     void entriesComeBackWhenTheirDriveDoes();
+    void returningEntriesAreLookedForAwayFromTheWindow();
     void engineStartsAheadOnlyForALastRunPlaylist_data();
     void engineStartsAheadOnlyForALastRunPlaylist();
     void closeWritesTheCurrentValuesInPlace();
@@ -436,6 +437,29 @@ void RestoreAndSaveTest::entriesComeBackWhenTheirDriveDoes()
         expected += pathOf(name).toUtf8() + "\r\n";
     QCOMPARE(Contents(LastRunPlaylist(fixture)), expected);
     QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+// The window only asks whether the files are back: the look runs as a look at the disk, and the
+// entries come when it answers. A whole list that was away comes back with its first entry current.
+void RestoreAndSaveTest::returningEntriesAreLookedForAwayFromTheWindow()
+{
+    QTemporaryDir files;
+    const QString drive = files.filePath("drive");
+    MediaFixtures::WriteFileAt(drive + "/a.mp3", "media");
+    MediaFixtures::WriteFileAt(drive + "/b.mp3", "media");
+    QVERIFY(QDir().rename(drive, drive + "-away"));
+    WindowFixture fixture(WithFiles(kFirstRunSettings, (drive + "/a.mp3\r\n" + drive + "/b.mp3\r\n").toUtf8()));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.ListBox1->Count(), 0);
+
+    fixture.lookups.Hold = true;
+    QVERIFY(QDir().rename(drive + "-away", drive));
+    QTRY_COMPARE(fixture.lookups.Held(), 1);
+    QCOMPARE(window.ListBox1->Count(), 0);
+    fixture.lookups.AnswerAll();
+    QCOMPARE(window.ListBox2->Items(), (QStringList {"a.mp3", "b.mp3"}));
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
 }
 
 void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
