@@ -419,6 +419,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // at the close is not changed after it: entries still being looked for are not added.
     StopTrackRead();
     StopMissingCheck();
+    StopAwaitingAbsentEntries();
     m_lookups.DropAll();
     if (!m_closed) {
         m_closed = true;

@@ -6,12 +6,14 @@
 #include "platform/engine/TrackProbe.h"
 #include "platform/files/ExistenceCheck.h"
 #include "platform/files/FileLookups.h"
+#include "platform/files/FolderWatch.h"
 #include "platform/files/IniFile.h"
 #include "playback/Repeat.h"
 #include "playlist/FoundEntries.h"
 #include "skin/Ticker.h"
 #include "ui_TForm1Layout.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -346,6 +348,7 @@ private:
     void SelectAfterEdit(int entry);
     void RecordListChange(ListChange::Kinds kind, const std::function<void()>& change);
     void RemoveRows(const QList<int>& rows);
+    void InsertEntries(const QList<int>& rows, const QStringList& paths);
     void MoveRow(int from, int to);
     void TakeOutRows(const QList<int>& rows);
     void PutBackRows(const QList<int>& rows, const QStringList& paths, const QStringList& names);
@@ -391,6 +394,19 @@ private:
     QList<AbsentEntry> m_absentAtRestore;
     QStringList LastRunEntries() const;
     void ForgetEntriesAbsentAtRestore();
+    // settings/: the entries absent at the restore come back to their places when their files
+    // appear while the window runs (a drive plugged in). The nearest folders there of the files
+    // awaited are watched, and the mounts; a change has the files looked for away from the window's
+    // thread, and the watch follows the folders as they appear. An entry is awaited once: one taken
+    // back out by an undo stays out.
+    FolderWatch m_absentFolders;
+    QSet<QString> m_awaitedPaths;
+    bool m_returnLookAsked = false;   // a look for the awaited files has not answered yet
+    bool m_returnLookAgain = false;   // and a folder changed since it was asked
+    void AwaitEntriesAbsentAtRestore();
+    void LookForReturnedEntries();
+    void ReturnEntriesFound(const QStringList& looked, const QList<bool>& present, const QStringList& folders);
+    void StopAwaitingAbsentEntries();
     // settings/: the settings folder, held open from the start; the close writes into it.
     std::unique_ptr<HeldSettingsFolder> m_settingsFolder;
     // settings/: where a second window on the same settings folder saves its playlist.

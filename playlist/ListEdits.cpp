@@ -2,6 +2,7 @@
 
 #include "platform/controls/TApplication.h"
 #include "playlist/CountText.h"
+#include "playlist/DisplayName.h"
 
 #include <QScopeGuard>
 
@@ -256,6 +257,28 @@ void TForm1::RemoveRows(const QList<int>& rows)
     TakeOutRows(rows);
     KeepListChange(std::move(undo));
     SelectAfterEdit(selected < 0 ? -1 : std::min(selected - RowsBefore(rows, selected), ListBox1->Count() - 1));
+    ShowListEdited();
+    PlaylistEdited();
+}
+
+// The entries go in at the rows (ascending, where they will stand) as one change. The current
+// entry stays current wherever it now stands (while a track plays, its entry is current again); in
+// a list that was empty the first entry is current, as after the restore.
+void TForm1::InsertEntries(const QList<int>& rows, const QStringList& paths)
+{
+    FollowPlayer();
+    if (rows.isEmpty())
+        return;
+    ListChange undo = ListChangeBefore(ListChange::Kinds::Inserted);
+    undo.Rows = rows;
+    const int selected = undo.CountBefore == 0 ? 0 : AfterPuttingBack(rows, undo.Selected);
+    KeepListChange(std::move(undo));
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString& path : paths)
+        names.append(DisplayName(path));
+    PutBackRows(rows, paths, names);
+    SelectAfterEdit(selected);
     ShowListEdited();
     PlaylistEdited();
 }

@@ -188,6 +188,7 @@ void TForm1::RestoreFoundEntries(const FoundEntries& found)
         // Those who follow the list learn of it, as of any change.
         if (!found.Paths.isEmpty())
             PlaylistEdited();
+        AwaitEntriesAbsentAtRestore();
     }
     AutoPlayAtStart();
 }

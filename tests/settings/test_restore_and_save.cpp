@@ -1,6 +1,7 @@
 // The restore at the first activation and the save at close, on real files in a private settings
 // folder: the first run, the modes and their controls, the last-run playlist with autoplay, values
 // written in place, and the bad inputs a user's folder can hold.
+#include "platform/files/BackgroundFileLookups.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/MoveAside.h"
 #include "tests/support/MediaFixtures.h"
@@ -12,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <functional>
 #include <tuple>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +86,9 @@ private slots:
     void emptyLastRunPlaylistRestoresNothing();
     void entriesOfAnAbsentDriveAreKeptInTheirPlaces_data();
     void entriesOfAnAbsentDriveAreKeptInTheirPlaces();
+    void entriesComeBackWhenTheirDriveDoes_data();
+    void entriesComeBackWhenTheirDriveDoes();
+    void returningEntriesAreLookedForAwayFromTheWindow();
     void engineStartsAheadOnlyForALastRunPlaylist_data();
     void engineStartsAheadOnlyForALastRunPlaylist();
     void closeWritesTheCurrentValuesInPlace();
@@ -320,6 +326,140 @@ void RestoreAndSaveTest::entriesOfAnAbsentDriveAreKeptInTheirPlaces()
     WindowFixture next(WithFiles(kFirstRunSettings, expected));
     next.window->FormActivate();
     QCOMPARE(next.window->ListBox2->Items(), written);
+}
+
+void RestoreAndSaveTest::entriesComeBackWhenTheirDriveDoes_data()
+{
+    // How the drive's files come back while the window runs: its folder renamed back; two folders
+    // that were not there made one after the other, then the files in the inner one; or the drive
+    // mounted on its folder, there and empty from the start.
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("playing");
+    for (const QString way : {"renamed back", "two levels made", "mounted"}) {
+        QTest::addRow("%s, stopped", qPrintable(way)) << way << false;
+        QTest::addRow("%s, playing", qPrintable(way)) << way << true;
+    }
+}
+
+// The last run's list is b a c f e d: a and e are in the music folder, f on a drive that stays
+// away, the others on a drive that is away at the start and comes back while the window runs.
+// Its entries come back to their places at once, as one change, the selection where it was (on
+// the playing entry while one plays) and what plays next decided again; the close writes each
+// entry once, f in its place.
+void RestoreAndSaveTest::entriesComeBackWhenTheirDriveDoes()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, playing);
+
+    QTemporaryDir files;
+    const QString music = files.filePath("music");
+    const QString drive = files.filePath(way == "two levels made" ? "usb/deep" : "drive");
+    const QString away = files.filePath("drive-away");
+    const auto pathOf = [&](const QString& name) {
+        if (name == "a.mp3" || name == "e.mp3")
+            return music + '/' + name;
+        return (name == "f.mp3" ? files.filePath("other") : drive) + '/' + name;
+    };
+    for (const QString name : {"a.mp3", "e.mp3"})
+        MediaFixtures::WriteFileAt(pathOf(name), "media");
+    if (way != "two levels made") {
+        for (const QString name : {"b.mp3", "c.mp3", "d.mp3"})
+            MediaFixtures::WriteFileAt(away + '/' + name, "media");
+    }
+    if (way == "mounted")
+        QVERIFY(QDir().mkdir(drive));
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(qPrintable(drive), MNT_DETACH);
+    });
+    const QStringList lastRunNames {"b.mp3", "a.mp3", "c.mp3", "f.mp3", "e.mp3", "d.mp3"};
+    QByteArray lastRun;
+    for (const QString& name : lastRunNames)
+        lastRun += pathOf(name).toUtf8() + "\r\n";
+
+    BackgroundFileLookups lookups;
+    WindowFixture fixture([&](WindowFixture& f) {
+        f.lookupsUsed = &lookups;
+        WithFiles(kFirstRunSettings, lastRun)(f);
+    });
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QTRY_COMPARE(window.ListBox2->Items(), (QStringList {"a.mp3", "e.mp3"}));
+    if (playing) {
+        window.PlayEntry(1);
+        QTRY_COMPARE(fixture.player.NextFile, pathOf("a.mp3"));
+    }
+    // The watch is set after the first look answers: give it the time.
+    QTest::qWait(300);
+
+    if (way == "renamed back") {
+        QVERIFY(QDir().rename(away, drive));
+    } else if (way == "two levels made") {
+        QVERIFY(QDir().mkdir(QFileInfo(drive).path()));
+        QTest::qWait(200);
+        QVERIFY(QDir().mkdir(drive));
+        QTest::qWait(200);
+        for (const QString name : {"b.mp3", "c.mp3", "d.mp3"})
+            MediaFixtures::WriteFileAt(drive + '/' + name, "media");
+    } else {
+        mounted = ::mount(qPrintable(away), qPrintable(drive), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted)
+            QSKIP("mounting needs the right to mount");
+    }
+    const QStringList returned {"b.mp3", "a.mp3", "c.mp3", "e.mp3", "d.mp3"};
+    QTRY_COMPARE_WITH_TIMEOUT(window.ListBox2->Items(), returned, 10000);
+    QCOMPARE(window.ListBox1->Items().size(), returned.size());
+    QCOMPARE(window.ListBox1->Item(0), pathOf("b.mp3"));
+    const int selected = playing ? 3 : 1;
+    QCOMPARE(window.ListBox1->ItemIndex(), selected);
+    QCOMPARE(window.ListBox2->ItemIndex(), selected);
+    QTRY_COMPARE(fixture.player.NextFile, playing ? pathOf("d.mp3") : QString());
+    if (playing)
+        QCOMPARE(window.PlayingEntry(), 3);
+
+    // One change: one undo takes every entry back out, and the selection back where it was.
+    window.UndoListChange();
+    QCOMPARE(window.ListBox2->Items(), (QStringList {"a.mp3", "e.mp3"}));
+    QCOMPARE(window.ListBox1->ItemIndex(), playing ? 1 : 0);
+    QTRY_COMPARE(fixture.player.NextFile, playing ? pathOf("a.mp3") : QString());
+    // Taken back out, they are not awaited any more: a later change in a folder still watched (the
+    // one nearest the drive that stays away) brings them in no more.
+    MediaFixtures::WriteFileAt(files.filePath("later.txt"), "later");
+    QTest::qWait(500);
+    QCOMPARE(window.ListBox2->Items(), (QStringList {"a.mp3", "e.mp3"}));
+    window.RedoListChange();
+    QCOMPARE(window.ListBox2->Items(), returned);
+
+    window.FormClose();
+    QByteArray expected;
+    for (const QString& name : lastRunNames)
+        expected += pathOf(name).toUtf8() + "\r\n";
+    QCOMPARE(Contents(LastRunPlaylist(fixture)), expected);
+    QVERIFY2(fixture.dialogs.Errors.isEmpty(), qPrintable(fixture.dialogs.Errors.join('\n')));
+}
+
+// The window only asks whether the files are back: the look runs as a look at the disk, and the
+// entries come when it answers. A whole list that was away comes back with its first entry current.
+void RestoreAndSaveTest::returningEntriesAreLookedForAwayFromTheWindow()
+{
+    QTemporaryDir files;
+    const QString drive = files.filePath("drive");
+    MediaFixtures::WriteFileAt(drive + "/a.mp3", "media");
+    MediaFixtures::WriteFileAt(drive + "/b.mp3", "media");
+    QVERIFY(QDir().rename(drive, drive + "-away"));
+    WindowFixture fixture(WithFiles(kFirstRunSettings, (drive + "/a.mp3\r\n" + drive + "/b.mp3\r\n").toUtf8()));
+    TForm1& window = *fixture.window;
+    window.FormActivate();
+    QCOMPARE(window.ListBox1->Count(), 0);
+
+    fixture.lookups.Hold = true;
+    QVERIFY(QDir().rename(drive + "-away", drive));
+    QTRY_COMPARE(fixture.lookups.Held(), 1);
+    QCOMPARE(window.ListBox1->Count(), 0);
+    fixture.lookups.AnswerAll();
+    QCOMPARE(window.ListBox2->Items(), (QStringList {"a.mp3", "b.mp3"}));
+    QCOMPARE(window.ListBox1->ItemIndex(), 0);
 }
 
 void RestoreAndSaveTest::closeWritesTheCurrentValuesInPlace()
