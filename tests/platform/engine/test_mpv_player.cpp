@@ -109,7 +109,6 @@ struct State {
 State g_state;
 
 // The replies' payloads, alive for as long as the engine.
-mpv_node g_entryKey {};
 mpv_event_command g_noResult {};
 mpv_event_command g_entryResult {};
 mpv_event_start_file g_started {1};
