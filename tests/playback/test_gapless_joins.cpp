@@ -102,6 +102,15 @@ QString FirstMismatch(const QVector<qint16>& heard, const QVector<qint16>& expec
     return {};
 }
 
+// Runs `also` after each join the player announces, once the window has followed it.
+void AfterEachJoin(RealEngineWindow& real, std::function<void()> also)
+{
+    real.player.OnMovedToNextFile = [follow = real.player.OnMovedToNextFile, also = std::move(also)] {
+        follow();
+        also();
+    };
+}
+
 } // namespace
 
 class GaplessJoinsTest : public QObject {
@@ -184,11 +193,7 @@ void GaplessJoinsTest::piecesJoinIntoTheUncutTone()
         // The entry the window shows after each join the player announces: each piece follows the
         // one before without a new Open, up to the end of the last piece compared.
         QList<int> followed;
-        const std::function<void()> follow = real.player.OnMovedToNextFile;
-        real.player.OnMovedToNextFile = [&] {
-            follow();
-            followed.append(window.ListBox2->ItemIndex());
-        };
+        AfterEachJoin(real, [&] { followed.append(window.ListBox2->ItemIndex()); });
         window.SetRepeatMode(repeatMode);
         window.Play();
         QTRY_VERIFY_WITH_TIMEOUT(followed.size() >= entriesFollowed.size(), 10000);
@@ -249,11 +254,7 @@ void GaplessJoinsTest::aChangeOfRateJoinsWithoutAGap()
     {
         RealEngineWindow real(options, pieces);
         int joins = 0;
-        const std::function<void()> follow = real.player.OnMovedToNextFile;
-        real.player.OnMovedToNextFile = [&] {
-            follow();
-            ++joins;
-        };
+        AfterEachJoin(real, [&] { ++joins; });
         real.window->SetRepeatMode(Repeat::List);
         real.window->Play();
         QTRY_VERIFY_WITH_TIMEOUT(joins >= 3, 10000);
@@ -296,11 +297,7 @@ void GaplessJoinsTest::anOpenedFileHasTheOutputInItsOwnRate()
 
     RealEngineWindow real(options, entries);
     bool joined = false;
-    const std::function<void()> follow = real.player.OnMovedToNextFile;
-    real.player.OnMovedToNextFile = [&] {
-        follow();
-        joined = true;
-    };
+    AfterEachJoin(real, [&] { joined = true; });
     real.window->SetRepeatMode(Repeat::List);
     real.window->Play();
     QTRY_VERIFY_WITH_TIMEOUT(joined, 10000);
@@ -337,11 +334,7 @@ void GaplessJoinsTest::joinsInTheOutputsFormatKeepTheOutput()
                           {MediaFixtures::Tone(m_media.path(), "same1.wav", 440, 1.0, kSampleRate),
                            MediaFixtures::Tone(m_media.path(), "same2.wav", 660, 1.0, kSampleRate)});
     int joins = 0;
-    const std::function<void()> follow = real.player.OnMovedToNextFile;
-    real.player.OnMovedToNextFile = [&] {
-        follow();
-        ++joins;
-    };
+    AfterEachJoin(real, [&] { ++joins; });
     real.window->SetRepeatMode(Repeat::List);
     real.window->Play();
     QTRY_COMPARE_WITH_TIMEOUT(server.StreamChannels().size(), 1, 10000);

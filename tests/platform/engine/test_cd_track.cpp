@@ -295,9 +295,11 @@ private slots:
         };
         real.dialogs.OpenAnswers.push_back(trackFiles.mid(0, 3));
         TApplication::RunShowingErrors([&] { real.window->Open(); });
-        QTRY_VERIFY_WITH_TIMEOUT(followed.size() >= 3, 20000);
-        QCOMPARE(followed, (QList<int> {1, 2, 0}));
-        // What the sound server holds of the last track yet, and some of the first again, is heard.
+        // The second track joins again only once the first has been heard again whole, however late
+        // the window learns of each join on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(followed.size() >= 4, 20000);
+        QCOMPARE(followed.mid(0, 4), (QList<int> {1, 2, 0, 1}));
+        // What the sound server holds yet is heard.
         QTest::qWait(500);
         recorder.terminate();
         QVERIFY(recorder.waitForFinished());
