@@ -36,6 +36,11 @@ endforeach()
 file(GLOB_RECURSE SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/test_*.sh)
 foreach(script ${SCRIPT_TESTS})
     get_filename_component(name ${script} NAME_WE)
+    # The package is made of a hardened build, as `make deb` makes it; a sanitizer build has no
+    # package to check.
+    if(name STREQUAL "test_package" AND NOT BROVEX_HARDENING)
+        continue()
+    endif()
     test_area_of(${script} area)
     add_test(NAME ${area}.${name}
         COMMAND bash ${script} $<TARGET_FILE:brovex-player> ${CMAKE_BINARY_DIR}/artefacts)

@@ -307,7 +307,10 @@ void TrackProbeTest::fileOfZerosIsReadNoFurtherThanTheBound()
     // Bounds of correctness, far above what a bounded read takes: a whole read takes half a minute
     // and keeps 17 MB.
     QVERIFY(tookMs < 10000);
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps what is freed in quarantine: there, resident memory tells nothing.)
     QVERIFY(after - before < 4096);
+#endif
 }
 
 void TrackProbeTest::cancelledReadGivesUp()
